@@ -1,0 +1,12 @@
+import { defineConfig } from '@playwright/test';
+
+// Scenarios start their own reference server and, where needed, the desktop host (see support/).
+// One worker: the machines have two cores and each scenario runs several processes.
+export default defineConfig({
+  testDir: './scenarios',
+  workers: 1,
+  timeout: 60_000,
+  expect: { timeout: 10_000 },
+  reporter: [['list']],
+  use: { trace: 'off' },
+});
