@@ -1,0 +1,69 @@
+// The client's site configuration. Addresses come from build-time values (VITE_API_BASE, VITE_PUSH_URL) with
+// defaults for a local reference server; a page may be handed other addresses at run time through
+// `window.__OVIX_CONFIG__` (set by the desktop host from its flags, or by the reference server that served the page).
+
+export interface RuntimeConfig {
+  apiBase?: string;
+  pushUrl?: string;
+}
+
+const DEFAULT_API_BASE = 'http://127.0.0.1:8080';
+const DEFAULT_PUSH_URL = 'ws://127.0.0.1:8081';
+
+function runtimeConfig(): RuntimeConfig {
+  if (typeof window === 'undefined') return {};
+  const c = (window as Window & { __OVIX_CONFIG__?: unknown }).__OVIX_CONFIG__;
+  if (!c || typeof c !== 'object') return {};
+  const { apiBase, pushUrl } = c as Record<string, unknown>;
+  return {
+    apiBase: typeof apiBase === 'string' && /^https?:\/\//.test(apiBase) ? apiBase : undefined,
+    pushUrl: typeof pushUrl === 'string' && /^wss?:\/\//.test(pushUrl) ? pushUrl : undefined,
+  };
+}
+
+const stripSlash = (s: string) => s.replace(/\/+$/, '');
+
+export function buildSiteinfo(runtime: RuntimeConfig = runtimeConfig()) {
+  const baseUrl = stripSlash(runtime.apiBase ?? import.meta.env.VITE_API_BASE ?? DEFAULT_API_BASE);
+  const ovixHost = stripSlash(runtime.pushUrl ?? import.meta.env.VITE_PUSH_URL ?? DEFAULT_PUSH_URL);
+  return {
+    webName: '澜歌IM+',
+    logo: '/assets/logo.png',
+    app_version: '3.2.0',
+    updateManifestUrl: baseUrl + '/app/update.json',
+    baseUrl,
+    ovix_host: ovixHost,
+    avatarConst: '/file/ovix-user-icon/',
+    userIconBucket: 'ovix-user-icon',
+    userBanner: '/file/ovix-user-banner/',
+    userBannerBucket: 'ovix-user-banner',
+    chatImage: '/file/ovix-chat-space/',
+    chatSpaceBucket: 'ovix-chat-space',
+    friendImage: '/file/ovix-moment-space/',
+    momentSpaceBucket: 'ovix-moment-space',
+    friendBanner: '/file/ovix-moment-wallpaper/',
+    momentWallpaperBucket: 'ovix-moment-wallpaper',
+    emoticonLogo: '/file/ovix-emoticon-logo/',
+    emoticonLogoBucket: 'ovix-emoticon-logo',
+    emoticon: '/file/ovix-emoticon-item/',
+    emoticonItemBucket: 'ovix-emoticon-item',
+    micro: '/file/ovix-micro-server-icon/',
+    microServerIconBucket: 'ovix-micro-server-icon',
+    robotAcatar: '/file/ovix-robot-logo/',
+    rtc_config: { iceServers: [] as RTCIceServer[] },
+    rtcGroupMemberLimit: 9,
+    skin: 'url(/static/skin/img-skin06.jpg)',
+    // The map key is a deployment setting; the reference build ships none.
+    baidu_apk: import.meta.env.VITE_MAP_KEY ?? '',
+    img_size: 10,
+    video_size: 50,
+    file_size: 50,
+    isConsole: false,
+    isContact: true,
+    burn_down: true,
+  };
+}
+
+export type Siteinfo = ReturnType<typeof buildSiteinfo>;
+
+export const siteinfo: Siteinfo = buildSiteinfo();
