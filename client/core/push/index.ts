@@ -1,0 +1,60 @@
+// The page's push connection and its page-wide helpers.
+import { siteinfo } from '../../features/rest/siteinfo';
+import type { InboundRecord, ReplyRecord } from '../protocol/codec';
+import { PushManager, type SocketLike } from './manager';
+
+export * from './manager';
+export { getBrowser, generateUUID } from './browser';
+export { reconnectDelay } from './backoff';
+
+export const RUDPushManager = new PushManager({
+  url: () => siteinfo.ovix_host,
+  appVersion: () => siteinfo.app_version,
+  createSocket: (url) => new WebSocket(url) as unknown as SocketLike,
+  storage: {
+    getItem: (k) => globalThis.localStorage?.getItem(k) ?? null,
+    setItem: (k, v) => globalThis.localStorage?.setItem(k, v),
+  },
+  userAgent: () => globalThis.navigator?.userAgent ?? '',
+  now: () => Date.now(),
+  random: () => Math.random(),
+  onlineEvents: typeof window === 'undefined' ? undefined : window,
+});
+
+export interface ConnectSocketOptions {
+  /** The logged-in user's id. */
+  uid: number | string;
+  /** The session token; without one nothing connects (the hooks are still installed). */
+  token: string | null | undefined;
+  /** The inbound dispatcher. */
+  onMessage: (record: InboundRecord) => void;
+  /** Runs after every re-connection so the offline list is fetched again. */
+  onReconnected?: () => void;
+  onReply?: (reply: ReplyRecord) => void;
+  onConnectionClosed?: (info: { willRetry: boolean; delayMs?: number }) => void;
+}
+
+/** Starts the push connection of a logged-in page and installs its hooks. */
+export function connectSocket(options: ConnectSocketOptions, manager: PushManager = RUDPushManager): void {
+  manager.hooks = {
+    onConnectFinished: () => manager.bindAccount(String(options.uid)),
+    onReplyReceived: (reply) => {
+      if (reply.key === 'client_bind' && reply.code === '200') console.info('推送连接已绑定');
+      options.onReply?.(reply);
+    },
+    onMessageReceived: options.onMessage,
+    onReconnected: options.onReconnected,
+    onConnectionClosed: options.onConnectionClosed,
+  };
+  if (options.token) manager.connect();
+}
+
+/** Stops the push connection for good (logout, token reset, forced logout, exit); safe without a socket. */
+export function stopConnect(manager: PushManager = RUDPushManager): void {
+  manager.stop();
+}
+
+/** Sets the connection's tag, or removes it when none is given. */
+export function sendBufferTag(tag?: string | null, manager: PushManager = RUDPushManager): void {
+  manager.sendBufferTag(tag);
+}
