@@ -1,0 +1,37 @@
+// What the chat view shows for message text, notices and history entries: always sanitized HTML.
+import { emojToHtml } from './emoji-codec';
+import { linkifyHtml } from './links';
+import { renderMarkdown } from './markdown';
+import { sanitizeHtml } from './sanitize';
+
+/** Emoji height in bubbles and history entries. */
+export const BUBBLE_EMOJI_HEIGHT = 24;
+
+function pageOrigin(): string {
+  const origin = typeof location === 'undefined' ? '' : location.origin;
+  return origin && origin !== 'null' ? origin : '';
+}
+
+/**
+ * A text bubble (format 0, also robot texts): emoji pictures put in, this page's own origin removed (so our own
+ * addresses stay relative and are not taken for web addresses), Markdown with code highlighting, web addresses
+ * turned into links, then sanitized.
+ */
+export function renderMessageText(content: string, origin: string = pageOrigin()): string {
+  let html = emojToHtml(String(content ?? ''), BUBBLE_EMOJI_HEIGHT);
+  if (origin) html = html.split(origin).join('');
+  return sanitizeHtml(linkifyHtml(renderMarkdown(html)));
+}
+
+/** Notices, system cards and recall notices: the content as HTML, sanitized. */
+export function renderNoticeHtml(content: string): string {
+  return sanitizeHtml(String(content ?? ''));
+}
+
+/** A text entry of the server-side history: line breaks and div tags dropped, emoji of 24 pixels. */
+export function renderHistoryText(content: string): string {
+  const flat = String(content ?? '')
+    .replace(/<br\s*\/?>/gi, '')
+    .replace(/<\/?div\b[^>]*>/gi, '');
+  return sanitizeHtml(emojToHtml(flat, BUBBLE_EMOJI_HEIGHT));
+}
