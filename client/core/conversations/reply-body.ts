@@ -1,0 +1,104 @@
+// The conversation row a first message creates (`replyBody`). The caller looks up the party's row (Users,
+// Groups or Officials, and whether the system channel is muted) and inserts the result.
+import {
+  chatType,
+  isFromOtherParty,
+  isOpen,
+  mentionMarker,
+  mentionsUser,
+  recordTime,
+  type ReplyRecord,
+  type RoutePath,
+} from './reply-rules';
+
+export interface PartyRows {
+  user?: { name?: string; alias?: string; motto?: string; disturb?: number };
+  group?: { name?: string; notice?: string; disturb?: number; uid?: number; state?: number };
+  official?: { name?: string; account?: string; greet?: string; description?: string; webhook?: string; disturb?: number };
+  /** Any Disturbs row of type 3 exists. */
+  systemMuted?: boolean;
+}
+
+export interface NewReply {
+  sender: number;
+  receiver: number;
+  type: string;
+  action: string;
+  name: string;
+  badge: number;
+  show: 0;
+  top: 0;
+  remove: 0;
+  disturb: number;
+  timestamp: number;
+  createtime: number;
+  updatetime: number;
+  messageId: number;
+  [column: string]: unknown;
+}
+
+const BASE_ACTION = { chat: '0', system: '2', group: '3', official: '200' } as const;
+
+export function replyBody(
+  r: ReplyRecord,
+  partyId: number,
+  userId: number,
+  ctx: { route: RoutePath | null | undefined; userName: string; rows: PartyRows },
+): NewReply {
+  const kind = chatType(r.action);
+  const time = recordTime(r);
+  const action = String(r.action);
+  const raises =
+    !isOpen(r, ctx.route) &&
+    isFromOtherParty(r, userId) &&
+    action !== '109' &&
+    action !== '320' &&
+    Number(action) < 900;
+
+  const row: NewReply = {
+    sender: Number(partyId),
+    receiver: Number(userId),
+    type: kind,
+    action: BASE_ACTION[kind],
+    name: '',
+    badge: raises ? 1 : 0,
+    show: 0,
+    top: 0,
+    remove: 0,
+    disturb: 0,
+    timestamp: time,
+    createtime: time,
+    updatetime: time,
+    messageId: Number(r.id),
+  };
+
+  const { user, group, official, systemMuted } = ctx.rows;
+  if (kind === 'chat') {
+    Object.assign(row, { name: user?.name ?? '', alias: user?.alias ?? '', motto: user?.motto ?? '' });
+    row.disturb = Number(user?.disturb) || 0;
+    row.age = Number(r.age) || 0;
+  } else if (kind === 'system') {
+    row.name = '系统通知';
+    row.disturb = systemMuted ? 1 : 0;
+  } else if (kind === 'official') {
+    Object.assign(row, {
+      name: official?.name ?? '',
+      account: official?.account ?? '',
+      greet: official?.greet ?? '',
+      description: official?.description ?? '',
+      webhook: official?.webhook ?? '',
+    });
+    row.disturb = Number(official?.disturb) || 0;
+  } else {
+    Object.assign(row, { name: group?.name ?? '', notice: group?.notice ?? '', uid: group?.uid, state: group?.state ?? 0 });
+    row.disturb = Number(group?.disturb) || 0;
+    row.age = Number(r.age) || 0;
+    if (raises && mentionsUser(r, ctx.userName)) row.symbols = JSON.stringify([mentionMarker(r.extra ?? 0)]);
+  }
+  return row;
+}
+
+/** The tab badges must be recounted when a new chat, service-account or group row starts with a badge. */
+export function newReplyNeedsRecount(row: NewReply): boolean {
+  return row.badge === 1 && row.type !== 'system';
+}

@@ -1,0 +1,132 @@
+// The rules that keep a conversation (Replys row) current as messages come in: which kind a record belongs to,
+// when it is "open" on screen, when it raises the badge, mention markers, and the row a first message creates.
+// Pure: the caller reads the rows (party, conversation, route) from the store and writes the result back.
+
+export type ChatType = 'chat' | 'group' | 'system' | 'official';
+
+/** An inbound or sent record, as far as these rules read it. */
+export interface ReplyRecord {
+  id?: number | string;
+  action: string;
+  sender: number | string;
+  receiver?: number | string;
+  extra?: number | string;
+  content?: string;
+  title?: string;
+  age?: number;
+  timestamp?: number;
+  createTime?: number;
+}
+
+/** The chat view's route query, or null when no chat is shown. */
+export interface RoutePath {
+  id?: number | string;
+  action?: number | string;
+}
+
+/** The conversation kind of an action code. */
+export function chatType(action: number | string): ChatType {
+  const a = Number(action);
+  if (a === 2) return 'system';
+  if (a === 3 || a === 4 || (a >= 300 && a <= 398)) return 'group';
+  if (a >= 200 && a <= 299) return 'official';
+  return 'chat';
+}
+
+export function recordTime(r: ReplyRecord): number {
+  return Number(r.timestamp ?? r.createTime ?? 0) || 0;
+}
+
+/** The record's conversation is on screen: same action and the route's id is the record's sender. */
+export function isOpen(r: ReplyRecord, route: RoutePath | null | undefined): boolean {
+  return !!route && String(route.action) === String(r.action) && String(route.id) === String(r.sender);
+}
+
+/** For badges, a robot message (action 4) is open whenever its group is shown, although the route says "3". */
+export function isOpenForBadge(r: ReplyRecord, route: RoutePath | null | undefined): boolean {
+  if (!route || String(route.id) !== String(r.sender)) return false;
+  return String(route.action) === String(r.action) || String(r.action) === '4';
+}
+
+/** Written by someone else: for groups the member in `extra`, otherwise the sender. */
+export function isFromOtherParty(r: ReplyRecord, userId: number): boolean {
+  const author = chatType(r.action) === 'group' ? r.extra : r.sender;
+  return Number(author) !== Number(userId);
+}
+
+/** The message mentions the user: "@" + the user's name in the content, or "atAll" in the title. */
+export function mentionsUser(r: ReplyRecord, userName: string): boolean {
+  const byName = !!userName && String(r.content ?? '').includes(`@${userName}`);
+  return byName || String(r.title ?? '').includes('atAll');
+}
+
+export interface MentionMarker {
+  action: '3';
+  extra: number;
+  isClick: 0;
+  isT: 1;
+  sender: '3';
+}
+
+export function mentionMarker(memberId: number | string): MentionMarker {
+  return { action: '3', extra: Number(memberId), isClick: 0, isT: 1, sender: '3' };
+}
+
+function parseMarkers(symbols: string | undefined): MentionMarker[] {
+  try {
+    const list: unknown = JSON.parse(symbols || '[]');
+    return Array.isArray(list) ? (list as MentionMarker[]) : [];
+  } catch {
+    return [];
+  }
+}
+
+/** Adds a marker for the member unless one of that member is already there; returns the new `symbols` text. */
+export function addMentionMarker(symbols: string | undefined, memberId: number | string): string {
+  const markers = parseMarkers(symbols);
+  if (!markers.some((m) => Number(m.extra) === Number(memberId))) markers.push(mentionMarker(memberId));
+  return JSON.stringify(markers);
+}
+
+/** What an incoming record does to an existing conversation (the second half of `isReply`). */
+export interface ReplyUpdatePlan {
+  /** Recount the conversation's badge (`setReplyBadge`). */
+  recountBadge: boolean;
+  /** New `symbols` text when a mention marker was added. */
+  symbols?: string;
+  /** Clear `remove`: a new message brings a removed conversation back. */
+  clearRemove: boolean;
+  /** `updateReplyTime`: the latest message and its time. */
+  updatetime: number;
+  messageId: number;
+}
+
+export interface ExistingReply {
+  remove?: number;
+  symbols?: string;
+}
+
+export function planReplyUpdate(
+  reply: ExistingReply,
+  r: ReplyRecord,
+  ctx: { userId: number; userName: string; route: RoutePath | null | undefined },
+): ReplyUpdatePlan {
+  const action = String(r.action);
+  const counts =
+    !isOpenForBadge(r, ctx.route) &&
+    (chatType(action) === 'group' || Number(r.sender) !== Number(ctx.userId)) &&
+    action !== '109' &&
+    action !== '320';
+  let symbols: string | undefined;
+  if (counts && (action === '3' || action === '4') && mentionsUser(r, ctx.userName)) {
+    const next = addMentionMarker(reply.symbols, r.extra ?? 0);
+    if (next !== (reply.symbols || '[]')) symbols = next;
+  }
+  return {
+    recountBadge: counts,
+    symbols,
+    clearRemove: Number(reply.remove) === 1,
+    updatetime: recordTime(r),
+    messageId: Number(r.id),
+  };
+}

@@ -1,0 +1,60 @@
+// Addresses of the media a bubble shows. Keys come from message content (outside input): they are encoded as
+// one path segment, and only http(s) addresses or picture data URLs are taken as they are.
+import { siteinfo } from '@/features/rest/siteinfo';
+import { isMe, isCallRecord } from './message-view';
+import { renderMessageText } from './render';
+import { parseJsonObject, textField, type ViewMessage } from './types';
+
+export interface MediaSite {
+  baseUrl: string;
+  chatImage: string;
+  emoticon: string;
+}
+
+const site = (): MediaSite => siteinfo;
+
+const isWebAddress = (s: string) => /^https?:\/\//i.test(s);
+const isPictureData = (s: string) => /^data:image\/(?:png|jpe?g|gif|webp);/i.test(s);
+
+/** Chat media by key (or an address a received message already carries). "" when there is no key. */
+export function chatMediaUrl(keyOrUrl: unknown, s: MediaSite = site()): string {
+  const key = typeof keyOrUrl === 'string' ? keyOrUrl.trim() : '';
+  if (!key) return '';
+  if (isWebAddress(key)) return key;
+  return s.baseUrl + s.chatImage + encodeURIComponent(key);
+}
+
+/** A sticker picture by sticker id. */
+export function stickerUrl(itemId: unknown, s: MediaSite = site()): string {
+  const id = String(itemId ?? '').trim();
+  return id ? s.baseUrl + s.emoticon + encodeURIComponent(id) : '';
+}
+
+/** The user's own local copy of a picture or cover, when it is one we can show. */
+function localCopy(m: ViewMessage): string {
+  const copy = m.Chatappendixscontent ?? '';
+  return isPictureData(copy) || isWebAddress(copy) ? copy : '';
+}
+
+/**
+ * What a bubble shows (`FilterMessage`): sanitized HTML for text, else the address of its picture (thumbnail,
+ * video cover, map snapshot, sticker); "" when the format shows no picture.
+ */
+export function FilterMessage(m: ViewMessage, userId: number, s: MediaSite = site()): string {
+  const content = parseJsonObject(m.content);
+  const own = isMe(m, userId) ? localCopy(m) : '';
+  switch (Number(m.format)) {
+    case 0:
+      return isCallRecord(m) ? '' : renderMessageText(m.content ?? '');
+    case 1:
+      return own || chatMediaUrl(textField(content, 'thumb') || textField(content, 'image'), s);
+    case 3:
+      return own || chatMediaUrl(textField(content, 'image'), s);
+    case 5:
+      return chatMediaUrl(textField(content, 'image'), s);
+    case 15:
+      return stickerUrl(textField(content, 'itemId'), s);
+    default:
+      return '';
+  }
+}
