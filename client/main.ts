@@ -2,9 +2,35 @@ import { createApp } from 'vue';
 import App from './App.vue';
 import { buildRouter } from './features/shell/router';
 import { siteinfo } from './features/rest/siteinfo';
+import { configureRequest } from './features/rest/request';
+import { isInDesktopHost } from './features/host';
+import { disableWinCtxMenu, listenWindowEvents } from './features/windows/helpers';
+import { setNavigator } from './features/windows/navigation';
+import { endSession } from './features/shell/session';
+import { shellPlugin } from './features/shell/plugin';
+import { store } from './store';
 
 document.title = siteinfo.webName;
+if (siteinfo.isConsole) {
+  for (const level of ['log', 'info', 'debug'] as const) console[level] = () => undefined;
+}
+if (isInDesktopHost()) {
+  listenWindowEvents();
+  disableWinCtxMenu();
+}
+
+configureRequest({
+  getToken: () => store.state.user.token,
+  onSessionExpired: () => endSession(),
+});
+
+const router = buildRouter();
+setNavigator((path) => router.push(path));
+
 const app = createApp(App);
+app.use(router);
+app.use(store);
 app.provide('siteinfo', siteinfo);
-app.use(buildRouter());
+app.use(shellPlugin);
 app.mount('#app');
+

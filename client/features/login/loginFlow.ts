@@ -1,0 +1,108 @@
+// What happens between a successful login answer and the main window: open the user's store, load the account
+// snapshot, start the push connection and hand over to the main window. A failure at any step leaves the page
+// usable again: the half-made session is dropped and the caller shows what failed.
+import { store } from '@/store';
+import { Storage } from '@/features/shell/storage';
+import { emptyMembers, initInsertData, initUserDatabase } from '@/features/shell/database';
+import { startPush } from '@/features/shell/session';
+import { utils } from '@/features/shell/utils';
+import { mainWin } from '@/features/windows/helpers';
+import { getDataSecond, type Envelope, type UserRecord } from './api';
+import { forgetLogin, rememberLogin } from './remember';
+
+/** A step failed; `message` is what the page shows. */
+export class LoginError extends Error {}
+
+const firstLoadKey = (uid: number | string) => `${uid}_WEB`;
+
+/** The text the page shows for a rejected login call. */
+export function loginFailureText(reason: unknown, forbiddenText: string): string {
+  if (reason && typeof reason === 'object' && 'code' in reason) {
+    const answer = reason as Envelope;
+    return answer.code === 403 ? forbiddenText : answer.message || '登录失败';
+  }
+  if (reason instanceof Error && reason.message) return reason.message;
+  return '登录失败';
+}
+
+async function fetchAccountData(): Promise<[Envelope, Envelope]> {
+  let first: Envelope;
+  try {
+    first = await store.dispatch('user/getInfo');
+  } catch (e) {
+    throw new LoginError('获取账号数据失败：' + (e instanceof Error ? e.message : String(e)));
+  }
+  let second: Envelope;
+  try {
+    second = await getDataSecond();
+  } catch (e) {
+    throw new LoginError('获取账号数据失败：' + (e instanceof Error ? e.message : String(e)));
+  }
+  if (!second || second.code !== 200) {
+    throw new LoginError('获取账号数据失败：' + (second?.message || '服务器未返回数据'));
+  }
+  return [first, second];
+}
+
+async function abandonSession(e: unknown): Promise<never> {
+  await store.dispatch('user/resetToken').catch(() => undefined);
+  throw e instanceof LoginError ? e : new LoginError('登录失败：' + (e instanceof Error ? e.message : String(e)));
+}
+
+/** `closeOverlay` runs just after the main window is asked for, before the offline fetch. */
+export async function passwordLogin(
+  form: { telephone: string; digest: string; remember: boolean },
+  closeOverlay: () => void,
+): Promise<void> {
+  let user: UserRecord;
+  try {
+    user = await store.dispatch('user/login', { telephone: form.telephone, password: form.digest });
+  } catch (reason) {
+    throw new LoginError(loginFailureText(reason, '密码错误'));
+  }
+  try {
+    store.commit('user/SET_ISLOGIN', true);
+    await initUserDatabase(user.id);
+    if (form.remember) rememberLogin(form.telephone.trim(), form.digest);
+    else forgetLogin();
+    const [first, second] = await fetchAccountData();
+    await emptyMembers();
+    await initInsertData(first, second);
+    Storage.set(firstLoadKey(user.id), 'true');
+  } catch (e) {
+    await abandonSession(e);
+  }
+  enterMainWindow(closeOverlay);
+}
+
+/** The handed-over login: a token obtained elsewhere and the user id it belongs to. */
+export async function handedOverLogin(token: string, uid: string, closeOverlay: () => void): Promise<void> {
+  let user: UserRecord;
+  try {
+    user = await store.dispatch('user/outSetLogin', { token, uid });
+  } catch (reason) {
+    await store.dispatch('user/resetToken').catch(() => undefined);
+    throw new LoginError(loginFailureText(reason, '获取个人信息失败'));
+  }
+  try {
+    await initUserDatabase(user.id);
+    const [first, second] = await fetchAccountData();
+    if (Storage.get(firstLoadKey(user.id)) === null) {
+      void emptyMembers()
+        .then(() => initInsertData(first, second))
+        .then(() => Storage.set(firstLoadKey(user.id), 'true'))
+        .catch((e) => console.error('首次数据载入失败', e));
+    }
+  } catch (e) {
+    await abandonSession(e);
+  }
+  enterMainWindow(closeOverlay);
+}
+
+function enterMainWindow(closeOverlay: () => void): void {
+  startPush();
+  void utils.updateReply();
+  mainWin();
+  closeOverlay();
+  void utils.getOfflines();
+}

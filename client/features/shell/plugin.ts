@@ -1,0 +1,27 @@
+// The client's own plug-in: widget-kit defaults, the shell's global views and the shared helpers.
+import type { App } from 'vue';
+import { provideGlobalConfig } from 'element-plus';
+import * as Icons from '@element-plus/icons-vue';
+import WinBar from '@/features/windows/WinBar.vue';
+import NavBar from '@/features/windows/NavBar.vue';
+import { UtilTime } from '@/core/view/time';
+import ToolBar from './ToolBar.vue';
+import MenuBar from './MenuBar.vue';
+import SideBar from './SideBar.vue';
+import { Storage } from './storage';
+import { utils } from './utils';
+
+export const shellPlugin = {
+  install(app: App) {
+    provideGlobalConfig({ size: 'small' }, app, true);
+    for (const [name, icon] of Object.entries(Icons)) app.component(name, icon);
+    app.component('WinBar', WinBar);
+    app.component('NavBar', NavBar);
+    app.component('ToolBar', ToolBar);
+    app.component('MenuBar', MenuBar);
+    app.component('SideBar', SideBar);
+    app.provide('utils', utils);
+    app.provide('storage', Storage);
+    app.provide('utilTime', UtilTime);
+  },
+};

@@ -1,0 +1,48 @@
+// The route table: every path the client answers, with the flags that shape the layout around it.
+import type { RouteRecordRaw } from 'vue-router';
+
+declare module 'vue-router' {
+  interface RouteMeta {
+    requireAuth?: boolean;
+    customNavBar?: boolean;
+    hideToolBar?: boolean;
+    hideSideBar?: boolean;
+    /** Shown by the pages that later releases fill in. */
+    title?: string;
+  }
+}
+
+const pending = () => import('./PendingView.vue');
+const full = { customNavBar: true, hideToolBar: true, hideSideBar: true };
+
+export const routes: RouteRecordRaw[] = [
+  { name: 'login', path: '/login', component: () => import('@/features/login/LoginView.vue'), meta: { ...full } },
+  { name: 'loginAuth', path: '/loginAuth', component: () => import('@/features/login/LoginAuthView.vue'), meta: { ...full } },
+  { name: 'register', path: '/register', component: () => import('@/features/login/RegisterView.vue'), meta: { ...full } },
+  { name: 'index', path: '/', component: () => import('./IndexView.vue'), meta: { requireAuth: true } },
+  { name: 'contact', path: '/contact', component: pending, meta: { requireAuth: true, title: '通讯录' } },
+  { name: 'uinfo', path: '/contact/uinfo', component: pending, meta: { requireAuth: true, title: '用户资料' } },
+  { name: 'ginfo', path: '/contact/ginfo', component: pending, meta: { requireAuth: true, title: '群资料' } },
+  { name: 'newFriend', path: '/contact/new-friends', component: pending, meta: { requireAuth: true, title: '新的朋友' } },
+  { name: 'fzone', path: '/fzone', component: pending, meta: { requireAuth: true, hideSideBar: true, title: '朋友圈' } },
+  { name: 'callList', path: '/callList', component: pending, meta: { requireAuth: true, title: '多人通话记录' } },
+  { name: 'callInfo', path: '/callInfo', component: pending, meta: { requireAuth: true, title: '通话详情' } },
+  { name: 'favorite', path: '/my/favorite', component: pending, meta: { requireAuth: true, title: '收藏' } },
+  { name: 'setting', path: '/my/setting', component: pending, meta: { requireAuth: true, title: '设置' } },
+  { name: 'about', path: '/about', component: pending, meta: { customNavBar: true, title: '关于' } },
+  { name: 'skin', path: '/skin', component: pending, meta: { customNavBar: true, requireAuth: true, title: '换肤' } },
+  { name: 'uimanager', path: '/uimanager', component: pending, meta: { customNavBar: true, requireAuth: true, title: '界面管理器' } },
+  { name: 'link', path: '/link', component: pending, meta: { customNavBar: true, title: '网址预览' } },
+  { name: 'video', path: '/video', component: () => import('./VideoView.vue'), meta: { customNavBar: true } },
+  { name: 'groupChat', path: '/chat/group-chat', component: pending, meta: { requireAuth: true, title: '聊天' } },
+  { name: 'groupInfo', path: '/chat/group-chat/groupinfo', component: pending, meta: { requireAuth: true, title: '群设置' } },
+  { name: 'redPacket', path: '/chat/group-chat/redpacket', component: pending, meta: { requireAuth: true, title: '发红包' } },
+  { name: 'microChat', path: '/micro/chat', component: pending, meta: { requireAuth: true, title: '服务号消息' } },
+  { name: 'micro', path: '/micro', component: pending, meta: { requireAuth: true, title: '服务号' } },
+  { name: 'microinfo', path: '/microinfo', component: pending, meta: { requireAuth: true, title: '服务号资料' } },
+  { name: 'browser', path: '/browser', component: pending, meta: { requireAuth: true, title: '浏览器' } },
+  { name: 'screenshot', path: '/screenshot', component: pending, meta: { title: '截图' } },
+  { name: 'organization', path: '/organization', component: pending, meta: { requireAuth: true, title: '组织' } },
+  { name: 'organizationUinfo', path: '/organization/uinfo', component: pending, meta: { requireAuth: true, title: '成员资料' } },
+  { path: '/:pathMatch(.*)*', redirect: '/' },
+];

@@ -1,0 +1,85 @@
+// How a session starts in a window and how it ends: the data start-up, the user's own logout and the two
+// logouts forced by the server.
+import { ElMessageBox } from 'element-plus';
+import 'element-plus/es/components/message-box/style/css';
+import { store } from '@/store';
+import { timeFormat } from '@/core/view/time';
+import { loginWin } from '@/features/windows/helpers';
+import { connectSocket, stopConnect } from './push';
+import { initUserDatabase } from './database';
+import { utils, type InboundRecord } from './utils';
+
+let started = false;
+
+/** Opens the user's store, then the push connection, the conversation list and the offline list; once a page. */
+export async function dataStartup(): Promise<void> {
+  const user = store.state.user.user;
+  if (!user || started) return;
+  started = true;
+  await initUserDatabase(user.id);
+  startPush();
+  await utils.updateReply();
+  await utils.getOfflines();
+}
+
+/** Starts the push connection with the dispatcher behind it; a reconnection fetches the offline list again. */
+export function startPush(): void {
+  connectSocket({
+    onMessage: interceptSessionNotices((record) => utils.handleInbound(record)),
+    onReconnected: () => void utils.getOfflines().catch((e) => console.warn('离线消息获取失败', e)),
+  });
+}
+
+/** Stops the push connection, forgets the session and opens the login window. */
+export async function endSession(openLogin = true): Promise<void> {
+  stopConnect();
+  await store.dispatch('user/resetToken');
+  if (openLogin) loginWin();
+}
+
+/** The user's own logout. When the server cannot be reached the user stays logged in (and the push stays off). */
+export async function logoutByUser(): Promise<void> {
+  stopConnect();
+  await store.dispatch('user/logout');
+  loginWin();
+}
+
+const dialogOptions = {
+  title: '登录提示',
+  confirmButtonText: '确定',
+  showClose: false,
+  closeOnClickModal: false,
+  closeOnPressEscape: false,
+  customClass: 'ovix-forced-logout',
+};
+
+export function loggedInElsewhereText(record: InboundRecord): string {
+  return (
+    '您的账号' + timeFormat(record.timestamp ?? record.createTime, 'yyyy-mm-dd hh:MM:ss') + '在另外一台设备' + (record.content ?? '') +
+    '上登陆了，如果不是你本人操作，您的密码已经泄露，请及时修改密码'
+  );
+}
+
+export const ACCOUNT_DISABLED_TEXT = '您的账号您的账号已被系统禁用，将会退出登录，具体原因请联系管理员！';
+
+/** Push action "999": the account logged in on another device. */
+export async function onLoggedInElsewhere(record: InboundRecord): Promise<void> {
+  await ElMessageBox.alert(loggedInElsewhereText(record), dialogOptions).catch(() => undefined);
+  await endSession();
+}
+
+/** Push action "998": the account was disabled. The session ends now; the login window opens after the dialog. */
+export async function onAccountDisabled(): Promise<void> {
+  await endSession(false);
+  await ElMessageBox.alert(ACCOUNT_DISABLED_TEXT, dialogOptions).catch(() => undefined);
+  await endSession();
+}
+
+/** Takes the login-ending notices out of the inbound stream; everything else goes on to `next`. */
+export function interceptSessionNotices(next: (record: InboundRecord) => unknown) {
+  return (record: InboundRecord) => {
+    if (String(record.action) === '999') return void onLoggedInElsewhere(record);
+    if (String(record.action) === '998') return void onAccountDisabled();
+    return next(record);
+  };
+}

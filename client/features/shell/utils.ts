@@ -1,0 +1,34 @@
+// The client's utility object, provided to the views under "utils". Members that later features own start as
+// harmless defaults and are replaced when those features install themselves.
+import { checkTel } from '@/features/login/checks';
+import { store } from '@/store';
+
+/** A pushed or offline record; offline ones may carry `createTime` instead of `timestamp`. */
+export interface InboundRecord {
+  id: number | string;
+  action: string;
+  content: string;
+  sender: string;
+  receiver: string;
+  extra?: string;
+  title?: string;
+  format?: number | string;
+  timestamp?: number | string;
+  createTime?: number | string;
+}
+
+export const utils = {
+  checkTel,
+  /** Fetches the messages kept for this user while offline and hands them to the dispatcher. */
+  getOfflines: async (): Promise<void> => {},
+  /** The inbound dispatcher for everything but the login-ending notices. */
+  handleInbound: (record: InboundRecord): unknown => record,
+  /** Rebuilds the conversation list from the local store. */
+  updateReply: async (): Promise<void> => {},
+  isMe: (uid: unknown) => store.state.user.user != null && String(store.state.user.user.id) === String(uid),
+  async copyVal(text: string): Promise<void> {
+    await navigator.clipboard.writeText(text);
+  },
+};
+
+export type Utils = typeof utils;

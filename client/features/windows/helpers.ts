@@ -1,0 +1,119 @@
+// The window helpers the rest of the client calls. Inside the host they go through the window manager; in a
+// plain browser they move the one page instead.
+import { currentLabel, emit, isInDesktopHost, listen, windows } from '@/features/host';
+import { siteinfo } from '@/features/rest/siteinfo';
+import { bus } from '@/features/shell/bus';
+import { store } from '@/store';
+import { isMainFamily, Windows, type WinRequest } from './manager';
+import { navigateTo } from './navigation';
+
+export const WIN_CREATE = 'win-create';
+
+/** Who asked for a window; the other web views ignore the request. */
+interface WinCreatePayload extends WinRequest {
+  requestedBy?: string | null;
+}
+
+let manager: Windows | null = null;
+
+function getManager(): Windows {
+  if (!manager) {
+    manager = new Windows({
+      list: windows.list,
+      create: windows.create,
+      show: windows.show,
+      hide: windows.hide,
+      close: windows.close,
+      unminimize: windows.unminimize,
+      focus: windows.focus,
+    });
+  }
+  return manager;
+}
+
+/**
+ * Asks for a window. The request is broadcast as "win-create" so every web view sees it, and the asking web view
+ * carries it out itself: the broadcast alone would make every open window race to create the same one.
+ */
+export function createWin(options: WinRequest): Promise<void> {
+  const payload: WinCreatePayload = { ...options, requestedBy: currentLabel() };
+  try {
+    emit(WIN_CREATE, payload);
+  } catch {
+    /* no bridge: the local run below still opens the window */
+  }
+  return getManager().createWin(options);
+}
+
+export const loginWindowOptions: WinRequest = {
+  label: 'main_login',
+  title: '登录 - 澜歌 IM+',
+  url: '/login',
+  width: 400,
+  height: 620,
+  resizable: false,
+  alwaysOnTop: true,
+};
+
+export function loginWin(reload = true): void {
+  if (isInDesktopHost()) {
+    void createWin(loginWindowOptions);
+    return;
+  }
+  void navigateTo('/login');
+  if (reload) setTimeout(() => window.location.reload(), 50);
+}
+
+export function mainWindowUrl(): string {
+  const { user, isLogin, token } = store.state.user;
+  return (
+    '/?user=' + encodeURIComponent(JSON.stringify(user)) + '&isLogin=' + String(isLogin) +
+    '&token=' + encodeURIComponent(token ?? '')
+  );
+}
+
+export function mainWin(): void {
+  if (!isInDesktopHost()) {
+    void navigateTo('/');
+    return;
+  }
+  void createWin({
+    label: 'main',
+    title: siteinfo.webName,
+    url: mainWindowUrl(),
+    width: 1100,
+    height: 760,
+    minWidth: 880,
+    minHeight: 620,
+  });
+}
+
+const ignore = () => undefined;
+
+export function showWin(): void {
+  if (!isInDesktopHost() || currentLabel() !== 'main') return;
+  windows.show().catch(ignore);
+}
+
+export function disableWinCtxMenu(): void {
+  document.addEventListener('contextmenu', (e) => e.preventDefault());
+}
+
+/** Starts the window listeners of this web view; called once at start-up inside the host. */
+export function listenWindowEvents(): void {
+  listen<WinCreatePayload>(WIN_CREATE, ({ payload }) => {
+    // Requests from other web views are carried out by their sender; only an anonymous one is taken up here.
+    if (!payload || payload.requestedBy !== undefined) return;
+    void getManager().createWin(payload);
+  });
+  listen('win-show', async () => {
+    if (!isMainFamily(currentLabel())) return;
+    await windows.show().catch(ignore);
+    await windows.unminimize().catch(ignore);
+    await windows.focus().catch(ignore);
+    bus.emit('app-window-shown');
+  });
+  listen('win-hide', () => {
+    if (isMainFamily(currentLabel())) windows.hide().catch(ignore);
+  });
+}

@@ -1,0 +1,154 @@
+// The session and the per-user lists that the views share within one window. Inside the host every window starts
+// logged out and receives its session through its URL; in a browser the session is restored from local storage.
+import type { Module } from 'vuex';
+import { Storage } from '@/features/shell/storage';
+import { isInDesktopHost } from '@/features/host/bridge';
+import * as api from '@/features/login/api';
+import type { Envelope, UserRecord } from '@/features/login/api';
+import { closeUserDatabase } from '@/features/shell/database';
+
+export interface UserState {
+  isLogin: boolean;
+  user: UserRecord | null;
+  token: string | null;
+  replyList: unknown[];
+  friends: unknown[];
+  applyFriend: unknown[];
+  microServerList: unknown[];
+  routePath: Record<string, unknown>;
+  aliasMap: Record<string, string>;
+  memberAlias: Record<string, string>;
+  chatNumber: number;
+  bookNumber: number;
+  rtcTime: string;
+  onLine: boolean;
+  callId: number;
+  showId: string;
+  isEnter: boolean;
+}
+
+const enterKey = (user: UserRecord | null) => (user && user.id != null ? `isEnter_${user.id}` : null);
+
+function readEnter(user: UserRecord | null): boolean {
+  const key = enterKey(user);
+  if (!key) return true;
+  const stored = Storage.getJSON<unknown>(key);
+  return typeof stored === 'boolean' ? stored : true;
+}
+
+export function initialUserState(): UserState {
+  const restore = !isInDesktopHost();
+  const user = restore ? Storage.getJSON<UserRecord>('user') : null;
+  return {
+    isLogin: restore ? Storage.getJSON<boolean>('isLogin') === true : false,
+    user: user && typeof user === 'object' ? user : null,
+    token: restore ? Storage.get('token') || null : null,
+    replyList: [],
+    friends: [],
+    applyFriend: [],
+    microServerList: [],
+    routePath: {},
+    aliasMap: {},
+    memberAlias: {},
+    chatNumber: 0,
+    bookNumber: 0,
+    rtcTime: '',
+    onLine: false,
+    callId: -1,
+    showId: '',
+    isEnter: readEnter(user && typeof user === 'object' ? user : null),
+  };
+}
+
+const SESSION_KEYS = ['isLogin', 'user', 'token'];
+
+export const user: Module<UserState, unknown> = {
+  namespaced: true,
+  state: initialUserState,
+  mutations: {
+    SET_ISLOGIN(state, value: boolean) {
+      Storage.set('isLogin', String(Boolean(value)));
+      state.isLogin = Boolean(value);
+    },
+    SET_USER(state, value: UserRecord | null | '') {
+      const record = value && typeof value === 'object' ? value : null;
+      Storage.set('user', JSON.stringify(record ?? value));
+      state.user = record;
+      state.isEnter = readEnter(record);
+    },
+    SET_TOKEN(state, value: string | null) {
+      Storage.set('token', value ?? '');
+      state.token = value || null;
+    },
+    SET_ENTER(state, value: boolean) {
+      const key = enterKey(state.user);
+      if (key) Storage.set(key, String(Boolean(value)));
+      state.isEnter = Boolean(value);
+    },
+    SET_RTC_TIME: (state, v: string) => void (state.rtcTime = v),
+    SET_REPLYLIST: (state, v: unknown[]) => void (state.replyList = v),
+    SET_CHATNUMBER: (state, v: number) => void (state.chatNumber = v),
+    SET_BOOKNUMBER: (state, v: number) => void (state.bookNumber = v),
+    SET_FRIENDLIST: (state, v: unknown[]) => void (state.friends = v),
+    SET_APPLY: (state, v: unknown[]) => void (state.applyFriend = v),
+    SET_ALIAS: (state, v: Record<string, string>) => void (state.aliasMap = v),
+    SET_MEMBERALIAS: (state, v: Record<string, string>) => void (state.memberAlias = v),
+    SET_MICRO: (state, v: unknown[]) => void (state.microServerList = v),
+    SET_ROUTEPATH: (state, v: Record<string, unknown>) => void (state.routePath = v),
+    SET_ONLINE: (state, v: boolean) => void (state.onLine = v),
+    SET_CALLID: (state, v: number) => void (state.callId = v),
+    SET_SHOWID: (state, v: string) => void (state.showId = v),
+    CLEAR_STATE(state) {
+      state.replyList = [];
+      state.friends = [];
+      state.applyFriend = [];
+      state.routePath = {};
+      state.aliasMap = {};
+      state.memberAlias = {};
+      state.showId = '';
+      SESSION_KEYS.forEach((k) => Storage.del(k));
+      state.isLogin = false;
+      state.user = null;
+      state.token = null;
+    },
+  },
+  actions: {
+    async login({ commit }, { telephone, password }: { telephone: string; password: string }) {
+      const answer = await api.login(String(telephone).trim(), password);
+      if (answer.code !== 200) throw answer;
+      commit('SET_TOKEN', answer.token ?? null);
+      commit('SET_USER', answer.data ?? null);
+      return answer.data;
+    },
+    async getInfo() {
+      const answer = await api.getInfo();
+      if (!answer || answer.code !== 200) throw new Error('验证失败，请重新登录。');
+      return answer;
+    },
+    async logout({ dispatch }) {
+      // The server is asked first: when it cannot be reached the user stays logged in.
+      await api.logout();
+      await dispatch('resetToken');
+    },
+    async resetToken({ commit }) {
+      try {
+        await closeUserDatabase();
+      } catch {
+        /* a store that fails to close must not keep the session alive */
+      }
+      commit('SET_TOKEN', '');
+      commit('SET_USER', '');
+      commit('CLEAR_STATE');
+      SESSION_KEYS.forEach((k) => Storage.del(k));
+    },
+    async outSetLogin({ commit, dispatch }, { token, uid }: { token: string; uid: string | number }) {
+      await dispatch('resetToken');
+      commit('SET_TOKEN', token);
+      commit('SET_ISLOGIN', true);
+      const answer: Envelope<UserRecord> = await api.getUserInfo(uid);
+      if (answer.code !== 200) throw answer;
+      commit('SET_USER', answer.data ?? null);
+      return answer.data;
+    },
+  },
+};
