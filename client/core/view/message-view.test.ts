@@ -1,0 +1,86 @@
+import { describe, expect, it } from 'vitest';
+import { canRecall, canReedit, messageLayout, needsTimeLine, quotedMessage, readStateLabel } from './message-view';
+import { FilterMessage } from './media-address';
+
+const site = { baseUrl: 'http://api', chatImage: '/file/chat/', emoticon: '/file/sticker/' };
+
+describe('time lines', () => {
+  const t0 = 1_700_000_000_000;
+  it.each([
+    [null, t0, true],
+    [t0, t0 + 120_000, false],
+    [t0, t0 + 120_001, true],
+  ])('after %s, a message at %s has a line: %s', (prev, cur, expected) => {
+    expect(needsTimeLine(prev === null ? null : { timestamp: prev }, { timestamp: cur })).toBe(expected);
+  });
+});
+
+describe('message layout', () => {
+  it.each([
+    [{ type: 'system', action: '2' }, 'system-card'],
+    [{ type: 'group', action: '301' }, 'notice'],
+    [{ type: 'chat', action: '106' }, 'notice'],
+    [{ type: 'group', action: '310' }, 'recalled'],
+    [{ type: 'group', action: '4' }, 'bubble'],
+    [{ type: 'chat', action: '0' }, 'bubble'],
+  ])('%o is a %s', (m, layout) => {
+    expect(messageLayout(m)).toBe(layout);
+  });
+
+  it.each([
+    [{ type: 'chat', unread: 1 }, '未读'],
+    [{ type: 'chat', unread: 0 }, '已读'],
+    [{ type: 'group', readCount: 3 }, '3人已读'],
+    [{ type: 'group', readCount: 0, isLocal: 1 }, ''],
+    [{ type: 'group', fail: 1 }, ''],
+  ])('%o shows "%s" under the bubble', (m, label) => {
+    expect(readStateLabel(m)).toBe(label);
+  });
+});
+
+describe('recall', () => {
+  const now = 1_700_000_000_000;
+  const mine = { type: 'chat', action: '0', sender: 7, timestamp: now - 299_000 };
+  it.each([
+    ['own message within 5 minutes', mine, true],
+    ['after 5 minutes', { ...mine, timestamp: now - 300_001 }, false],
+    ['someone else’s', { ...mine, sender: 8 }, false],
+    ['failed', { ...mine, fail: 1 }, false],
+    ['own group message by extra', { type: 'group', action: '3', sender: 99, extra: 7, timestamp: now }, true],
+  ])('%s: %s', (_what, m, expected) => {
+    expect(canRecall(m, 7, now)).toBe(expected);
+  });
+
+  it('offers re-edit only for the user’s own recalled text', () => {
+    expect(canReedit({ type: 'chat', action: '101', sender: 7, backFormat: 0 }, 7)).toBe(true);
+    expect(canReedit({ type: 'chat', action: '101', sender: 7, backFormat: 1 }, 7)).toBe(false);
+    expect(canReedit({ type: 'chat', action: '101', sender: 8, backFormat: 0 }, 7)).toBe(false);
+  });
+});
+
+describe('quotes', () => {
+  it('shows the kept quote only when the title names one', () => {
+    const quote = JSON.stringify({ content: 'hi', format: 0 });
+    expect(quotedMessage({ title: '{"qt":5}', quote })).toMatchObject({ content: 'hi' });
+    expect(quotedMessage({ title: '{}', quote })).toBeNull();
+    expect(quotedMessage({ title: 'broken', quote })).toBeNull();
+  });
+});
+
+describe('FilterMessage', () => {
+  const me = 7;
+  const picture = (extra: object) => ({ type: 'chat', action: '0', format: 1, sender: me, content: '{"thumb":"t.jpg","image":"i.jpg"}', ...extra });
+  it.each([
+    ['own picture with a local copy', picture({ Chatappendixscontent: 'data:image/png;base64,AAA' }), 'data:image/png;base64,AAA'],
+    ['own picture whose copy is not a picture', picture({ Chatappendixscontent: 'javascript:alert(1)' }), 'http://api/file/chat/t.jpg'],
+    ['someone else’s picture', picture({ sender: 8, Chatappendixscontent: 'data:image/png;base64,AAA' }), 'http://api/file/chat/t.jpg'],
+    ['a key is one path segment', picture({ sender: 8, content: '{"thumb":"../../x?y"}' }), 'http://api/file/chat/..%2F..%2Fx%3Fy'],
+    ['video cover', { format: 3, sender: 8, content: '{"image":"c.png"}' }, 'http://api/file/chat/c.png'],
+    ['map snapshot', { format: 5, content: '{"image":"m.jpg"}' }, 'http://api/file/chat/m.jpg'],
+    ['location without snapshot', { format: 5, content: '{"image":""}' }, ''],
+    ['sticker', { format: 15, content: '{"id":1,"itemId":42}' }, 'http://api/file/sticker/42'],
+    ['call record', { format: 0, action: '901', content: '{"type":"voice"}' }, ''],
+  ])('%s', (_what, m, expected) => {
+    expect(FilterMessage(m, me, site)).toBe(expected);
+  });
+});
