@@ -1,0 +1,148 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+const api = vi.hoisted(() => ({
+  login: vi.fn(),
+  logout: vi.fn(),
+  getInfo: vi.fn(),
+  getUserInfo: vi.fn(),
+}));
+const db = vi.hoisted(() => ({ closeUserDatabase: vi.fn() }));
+vi.mock('@/features/login/api', () => api);
+vi.mock('@/features/shell/database', () => db);
+
+import { buildStore } from './index';
+
+type W = Record<string, unknown>;
+const w = window as unknown as W;
+
+beforeEach(() => {
+  localStorage.clear();
+  vi.clearAllMocks();
+  db.closeUserDatabase.mockResolvedValue(undefined);
+});
+afterEach(() => {
+  delete w.__OVIX_DESKTOP__;
+});
+
+const alice = { id: 7, name: 'Alice' };
+
+describe('initial session', () => {
+  beforeEach(() => {
+    localStorage.setItem('isLogin', 'true');
+    localStorage.setItem('user', JSON.stringify(alice));
+    localStorage.setItem('token', 'tok');
+    localStorage.setItem('isEnter_7', 'false');
+  });
+
+  it('is restored from local storage in a browser', () => {
+    const s = buildStore();
+    expect(s.state.user).toMatchObject({ isLogin: true, user: alice, token: 'tok', isEnter: false });
+  });
+
+  it('starts logged out inside the host whatever local storage holds', () => {
+    w.__OVIX_DESKTOP__ = true;
+    const s = buildStore();
+    expect(s.state.user).toMatchObject({ isLogin: false, user: null, token: null, isEnter: true });
+  });
+});
+
+describe('mutations that persist', () => {
+  it.each([
+    ['app/SET_SKIN', 'url(x.jpg)', 'skin3.0', 'url(x.jpg)'],
+    ['app/SET_SIDECOLLAPSED', true, 'isSideCollapsed', 'true'],
+    ['app/SET_WINMAXIMIZE', true, 'isWinMaximize', 'true'],
+    ['app/SET_WINMINIMIZE', false, 'isWinMinimize', 'false'],
+    ['user/SET_ISLOGIN', true, 'isLogin', 'true'],
+    ['user/SET_TOKEN', 'abc', 'token', 'abc'],
+    ['user/SET_USER', alice, 'user', JSON.stringify(alice)],
+  ])('%s writes %s', (mutation, value, key, stored) => {
+    buildStore().commit(mutation, value);
+    expect(localStorage.getItem(key)).toBe(stored);
+  });
+
+  it('keeps the collapsed side bar and the skin across a restart', () => {
+    const first = buildStore();
+    first.commit('app/SET_SIDECOLLAPSED', true);
+    first.commit('app/SET_SKIN', 'url(y.jpg)');
+    const second = buildStore();
+    expect(second.getters.isSideCollapsed).toBe(true);
+    expect(second.getters.skin).toBe('url(y.jpg)');
+  });
+
+  it('keeps the Enter-sends preference per user', () => {
+    const s = buildStore();
+    s.commit('user/SET_USER', alice);
+    s.commit('user/SET_ENTER', false);
+    s.commit('user/SET_USER', { id: 8, name: 'Bob' });
+    expect(s.getters.isEnter).toBe(true);
+    s.commit('user/SET_USER', alice);
+    expect(s.getters.isEnter).toBe(false);
+  });
+
+  it('CLEAR_STATE drops the session and the per-user lists', () => {
+    const s = buildStore();
+    s.commit('user/SET_ISLOGIN', true);
+    s.commit('user/SET_USER', alice);
+    s.commit('user/SET_TOKEN', 'abc');
+    s.commit('user/SET_FRIENDLIST', [alice]);
+    s.commit('user/SET_SHOWID', '9');
+    s.commit('user/CLEAR_STATE');
+    expect(s.state.user).toMatchObject({ isLogin: false, user: null, token: null, friends: [], showId: '' });
+    expect(['isLogin', 'user', 'token'].map((k) => localStorage.getItem(k))).toEqual([null, null, null]);
+  });
+});
+
+describe('session actions', () => {
+  it('login keeps the token and the user of a 200 answer and sends the phone trimmed', async () => {
+    api.login.mockResolvedValue({ code: 200, token: 'T', data: alice });
+    const s = buildStore();
+    await expect(s.dispatch('user/login', { telephone: ' 13800000001 ', password: 'd' })).resolves.toEqual(alice);
+    expect(api.login).toHaveBeenCalledWith('13800000001', 'd');
+    expect(s.getters.token).toBe('T');
+    expect(s.getters.user).toEqual(alice);
+  });
+
+  it('login rejects with the envelope of any other code and keeps nothing', async () => {
+    const answer = { code: 403, message: 'no' };
+    api.login.mockResolvedValue(answer);
+    const s = buildStore();
+    await expect(s.dispatch('user/login', { telephone: '1', password: 'd' })).rejects.toBe(answer);
+    expect(s.getters.token).toBeNull();
+  });
+
+  it('getInfo rejects a non-200 account answer with the session-check text', async () => {
+    api.getInfo.mockResolvedValue({ code: 500, message: 'x' });
+    await expect(buildStore().dispatch('user/getInfo')).rejects.toThrow('验证失败，请重新登录。');
+  });
+
+  it('logout asks the server first and changes nothing when that fails', async () => {
+    api.logout.mockRejectedValue(new Error('offline'));
+    const s = buildStore();
+    s.commit('user/SET_ISLOGIN', true);
+    s.commit('user/SET_TOKEN', 'abc');
+    await expect(s.dispatch('user/logout')).rejects.toThrow('offline');
+    expect(s.getters.isLogin).toBe(true);
+    expect(db.closeUserDatabase).not.toHaveBeenCalled();
+  });
+
+  it('logout closes the local store and clears the session when the server agrees', async () => {
+    api.logout.mockResolvedValue({ code: 200 });
+    const s = buildStore();
+    s.commit('user/SET_ISLOGIN', true);
+    s.commit('user/SET_TOKEN', 'abc');
+    await s.dispatch('user/logout');
+    expect(db.closeUserDatabase).toHaveBeenCalled();
+    expect(s.getters.isLogin).toBe(false);
+    expect(localStorage.getItem('token')).toBeNull();
+  });
+
+  it('outSetLogin takes the handed-over token and fetches the user with it', async () => {
+    const s = buildStore();
+    api.getUserInfo.mockImplementation(async () => {
+      expect(s.getters.token).toBe('handed');
+      return { code: 200, data: alice };
+    });
+    await expect(s.dispatch('user/outSetLogin', { token: 'handed', uid: '7' })).resolves.toEqual(alice);
+    expect(s.state.user).toMatchObject({ isLogin: true, token: 'handed', user: alice });
+  });
+});
