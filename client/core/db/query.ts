@@ -1,0 +1,173 @@
+// Reads over one table: select with order, offset and limit; count; matching primary keys; left joins.
+// Each conjunction of the condition is answered through its best index (see planner.ts); several are merged.
+import type { Collection, IndexableType, Table } from 'dexie';
+import { bareColumn, matchesConjunction, toDnf, type Condition, type Conjunction, type Dnf } from './condition';
+import { collectionFor, planConjunction, type OrderBy, type Plan } from './planner';
+import { primaryKeyOf, type TableSchema } from './schema';
+import type { Row } from './rows';
+
+/** One order: a column (or "Table.column") and a direction; several apply in sequence. */
+export type Order = { by: string; type?: 'asc' | 'desc' | string } | Array<{ by: string; type?: string }>;
+
+export interface SelectOptions {
+  order?: Order;
+  limit?: number;
+  offset?: number;
+}
+
+export function normalizeOrder(order: Order | undefined): OrderBy[] {
+  if (!order) return [];
+  const list = Array.isArray(order) ? order : [order];
+  return list.map((o) => ({ column: bareColumn(o.by), desc: String(o.type ?? 'asc').toLowerCase() === 'desc' }));
+}
+
+function compareValues(a: any, b: any): number {
+  const aMissing = a === undefined || a === null;
+  const bMissing = b === undefined || b === null;
+  if (aMissing || bMissing) return aMissing === bMissing ? 0 : aMissing ? -1 : 1;
+  if (typeof a !== typeof b) return typeof a === 'number' ? -1 : 1; // numbers before text, as in the index
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+function comparator(order: OrderBy[], pk: string) {
+  const last = order.length ? order[order.length - 1].desc : false;
+  return (x: Row, y: Row) => {
+    for (const { column, desc } of order) {
+      const c = compareValues(x[column], y[column]);
+      if (c) return desc ? -c : c;
+    }
+    const c = compareValues(x[pk], y[pk]);
+    return last ? -c : c;
+  };
+}
+
+function filtered(collection: Collection, plan: Plan): Collection {
+  if (!plan.residual.length) return collection;
+  const residual: Conjunction = plan.residual;
+  return collection.filter((row) => matchesConjunction(row, residual));
+}
+
+interface PlannedRead {
+  dnf: Dnf;
+  plans: Plan[];
+}
+
+function planRead(schema: TableSchema, condition: Condition | null | undefined, order: OrderBy[]): PlannedRead {
+  const dnf = toDnf(condition);
+  return { dnf, plans: dnf.map((conj) => planConjunction(schema, conj, order)) };
+}
+
+export async function select(
+  table: Table,
+  schema: TableSchema,
+  condition: Condition | null | undefined,
+  options: SelectOptions = {},
+): Promise<Row[]> {
+  const order = normalizeOrder(options.order);
+  const { dnf, plans } = planRead(schema, condition, order);
+  if (!dnf.length) return [];
+  const offset = options.offset ?? 0;
+  const limit = options.limit;
+  const pk = primaryKeyOf(schema);
+
+  if (plans.length === 1) {
+    const [plan] = plans;
+    let collection = filtered(collectionFor(table, schema, plan), plan);
+    if (plan.ordered) {
+      if (plan.reverse) collection = collection.reverse();
+      if (offset) collection = collection.offset(offset);
+      if (limit !== undefined) collection = collection.limit(limit);
+      return collection.toArray();
+    }
+    const rows = await collection.toArray();
+    return pageOf(rows.sort(comparator(order, pk)), offset, limit);
+  }
+
+  // Several alternatives: each branch returns at most offset + limit rows when it can stop early, the union
+  // is sorted once and cut to the page.
+  const perBranch = limit !== undefined ? offset + limit : undefined;
+  const branches = await Promise.all(
+    plans.map((plan) => {
+      let collection = filtered(collectionFor(table, schema, plan), plan);
+      if (plan.ordered && order.length) {
+        if (plan.reverse) collection = collection.reverse();
+        if (perBranch !== undefined) collection = collection.limit(perBranch);
+      }
+      return collection.toArray();
+    }),
+  );
+  const seen = new Map<IndexableType, Row>();
+  for (const rows of branches) for (const row of rows) seen.set(row[pk], row);
+  return pageOf([...seen.values()].sort(comparator(order, pk)), offset, limit);
+}
+
+function pageOf(rows: Row[], offset: number, limit: number | undefined): Row[] {
+  return limit === undefined ? rows.slice(offset) : rows.slice(offset, offset + limit);
+}
+
+export async function primaryKeys(
+  table: Table,
+  schema: TableSchema,
+  condition: Condition | null | undefined,
+): Promise<IndexableType[]> {
+  const { plans } = planRead(schema, condition, []);
+  const keySets = await Promise.all(
+    plans.map((plan) => filtered(collectionFor(table, schema, plan), plan).primaryKeys()),
+  );
+  if (keySets.length === 1) return keySets[0];
+  return [...new Set(keySets.flat())];
+}
+
+export async function count(table: Table, schema: TableSchema, condition: Condition | null | undefined): Promise<number> {
+  const { dnf, plans } = planRead(schema, condition, []);
+  if (!dnf.length) return 0;
+  if (plans.length === 1) return filtered(collectionFor(table, schema, plans[0]), plans[0]).count();
+  return (await primaryKeys(table, schema, condition)).length;
+}
+
+export interface JoinSpec {
+  /** The joined table. */
+  table: string;
+  /** Column of the rows being read, and the joined table's column it must equal. */
+  on: [left: string, right: string];
+  /** New names for the joined table's columns; colliding columns without one get the table name as prefix. */
+  as?: Record<string, string>;
+}
+
+/** Left join: every row is kept; rows with several matches appear once per match. */
+export async function leftJoin(
+  rows: Row[],
+  leftSchema: TableSchema,
+  right: Table,
+  rightSchema: TableSchema,
+  join: JoinSpec,
+): Promise<Row[]> {
+  const [leftCol, rightCol] = join.on.map(bareColumn);
+  const values = [...new Set(rows.map((r) => r[leftCol]).filter((v) => typeof v === 'number' || typeof v === 'string'))];
+  if (!values.length) return rows.map((r) => ({ ...r }));
+  const matches = await select(right, rightSchema, { [rightCol]: { in: values } });
+  const byValue = new Map<unknown, Row[]>();
+  for (const m of matches) {
+    const list = byValue.get(m[rightCol]);
+    if (list) list.push(m);
+    else byValue.set(m[rightCol], [m]);
+  }
+  const rename = (key: string, left: Row): string => {
+    if (join.as?.[key]) return join.as[key];
+    return key in leftSchema.columns || key in left ? join.table + key : key;
+  };
+  const out: Row[] = [];
+  for (const left of rows) {
+    const found = byValue.get(left[leftCol]);
+    if (!found) {
+      out.push({ ...left });
+      continue;
+    }
+    for (const m of found) {
+      const merged: Row = { ...left };
+      for (const [key, value] of Object.entries(m)) merged[rename(key, left)] = value;
+      out.push(merged);
+    }
+  }
+  return out;
+}

@@ -1,0 +1,129 @@
+// Table classes with reads of their own, beyond the generic operations of `BaseTable`.
+import { BaseTable, type Condition, type Row } from './baseTable';
+import { getPageData, pageTransaction, APPENDIX_JOIN, type PageResult } from './paging';
+import type { UpdateValues } from './rows';
+import type { JoinSpec } from './query';
+
+const prefixed = (table: string, columns: string[]) => Object.fromEntries(columns.map((c) => [c, table + c]));
+
+export class MessagesTable extends BaseTable {
+  constructor() {
+    super('Messages');
+  }
+
+  /** Updates the row with this server message id. */
+  updateUnread(messageId: number, values: UpdateValues): Promise<number> {
+    return this.editDatas({ messageId }, values);
+  }
+
+  updateUnreads(values: UpdateValues, condition: Condition): Promise<number> {
+    return this.editDatas(condition, values);
+  }
+
+  /** Matching messages newest first, with their local media copy joined in. */
+  getListWithMsg(condition: Condition, _unused?: unknown, limit?: number): Promise<Row[]> {
+    return this.run(undefined, (h) =>
+      this.read(h, condition, { order: { by: 'Messages.timestamp', type: 'desc' }, limit, join: APPENDIX_JOIN }),
+    );
+  }
+
+  getAllMessage(condition: Condition): Promise<Row[]> {
+    return this.getListWithMsg(condition);
+  }
+
+  getMessagePageData(condition: Condition, page: number, size?: number | null): Promise<PageResult> {
+    return this.run(undefined, ({ db }) => pageTransaction(db, condition, page, size));
+  }
+
+  delMessages(condition: Condition): Promise<number> {
+    return this.delDataByIds(condition);
+  }
+}
+
+// Messages columns that Replys also has come back prefixed with "Messages".
+export const REPLY_MESSAGE_JOIN: JoinSpec = {
+  table: 'Messages',
+  on: ['messageId', 'messageId'],
+  as: prefixed('Messages', [
+    'id', 'sender', 'receiver', 'type', 'action', 'alias', 'age', 'messageId', 'name', 'timestamp', 'createtime',
+    'updatetime',
+  ]),
+};
+
+export class ReplysTable extends BaseTable {
+  constructor() {
+    super('Replys');
+  }
+
+  /** Conversations with their latest message, pinned first, then the most recent first. */
+  getListWithMsg(condition?: Condition | null): Promise<Row[]> {
+    return this.run(undefined, (h) =>
+      this.read(h, condition, {
+        order: [
+          { by: 'top', type: 'desc' },
+          { by: 'updatetime', type: 'desc' },
+        ],
+        join: REPLY_MESSAGE_JOIN,
+      }),
+    );
+  }
+
+  setCulnumTop(condition: Condition, value: number): Promise<number> {
+    return this.editDatas(condition, { top: value });
+  }
+}
+
+export class MembersTable extends BaseTable {
+  constructor() {
+    super('Members');
+  }
+
+  /** Members of a group, owner first. */
+  getMemebers(condition: Condition): Promise<Row[]> {
+    return this.getColumns(condition, { by: 'type', type: 'desc' });
+  }
+}
+
+const USER_COLUMNS = ['id', 'name', 'alias', 'telephone', 'email', 'gender', 'remove', 'motto', 'organizationId', 'disturb'];
+const DEPARTMENT_MEMBER_COLUMNS = [
+  'id', 'remove', 'departmentId', 'organizationId', 'organizationName', 'departName', 'title', 'uid',
+];
+
+export class UsersTable extends BaseTable {
+  constructor() {
+    super('Users');
+  }
+
+  getListWithMsg(condition?: Condition | null): Promise<Row[]> {
+    return this.run(undefined, (h) =>
+      this.read(h, condition, {
+        join: { table: 'DepartmentMembers', on: ['id', 'uid'], as: prefixed('DepartmentMembers', DEPARTMENT_MEMBER_COLUMNS.filter((c) => USER_COLUMNS.includes(c))) },
+      }),
+    );
+  }
+}
+
+export class DepartmentMembersTable extends BaseTable {
+  constructor() {
+    super('DepartmentMembers');
+  }
+
+  getListWithMsg(condition?: Condition | null): Promise<Row[]> {
+    return this.run(undefined, (h) =>
+      this.read(h, condition, {
+        join: { table: 'Users', on: ['uid', 'id'], as: prefixed('Users', USER_COLUMNS.filter((c) => DEPARTMENT_MEMBER_COLUMNS.includes(c))) },
+      }),
+    );
+  }
+}
+
+export class MomentsTable extends BaseTable {
+  constructor() {
+    super('Moments');
+  }
+
+  /** A page of moments, newest first, each with its `commentList`. */
+  getFzList(size: number, page: number, condition?: Condition | null): Promise<PageResult> {
+    return this.run(undefined, ({ db }) => getPageData(db, condition ?? null, page, size));
+  }
+}
