@@ -2,6 +2,7 @@
 // harmless defaults and are replaced when those features install themselves.
 import { checkTel } from '@/features/login/checks';
 import { store } from '@/store';
+import { lookupOffline } from '@/features/rest/api/message';
 
 /** A pushed or offline record; offline ones may carry `createTime` instead of `timestamp`. */
 export interface InboundRecord {
@@ -19,8 +20,18 @@ export interface InboundRecord {
 
 export const utils = {
   checkTel,
-  /** Fetches the messages kept for this user while offline and hands them to the dispatcher. */
-  getOfflines: async (): Promise<void> => {},
+  /**
+   * Fetches the messages kept for this user while offline and hands them to `filterMessage`. Nothing is
+   * acknowledged here: the server keeps the list until the dispatcher has stored it and says so.
+   */
+  async getOfflines(): Promise<void> {
+    const answer = await lookupOffline();
+    if (answer && answer.code === 200 && Array.isArray(answer.data) && answer.data.length) {
+      await utils.filterMessage(answer.data as InboundRecord[]);
+    }
+  },
+  /** Processes the offline list in order; the dispatcher installs the real one. */
+  filterMessage: async (records: InboundRecord[]): Promise<void> => void records,
   /** The inbound dispatcher for everything but the login-ending notices. */
   handleInbound: (record: InboundRecord): unknown => record,
   /** Rebuilds the conversation list from the local store. */
