@@ -44,6 +44,16 @@ async function fetchAccountData(): Promise<[Envelope, Envelope]> {
   return [first, second];
 }
 
+async function loadSnapshot(uid: number | string, first: Envelope, second: Envelope): Promise<void> {
+  try {
+    await emptyMembers();
+    await initInsertData(first, second);
+  } catch (e) {
+    throw new LoginError('本地数据写入失败：' + (e instanceof Error ? e.message : String(e)));
+  }
+  Storage.set(firstLoadKey(uid), 'true');
+}
+
 async function abandonSession(e: unknown): Promise<never> {
   await store.dispatch('user/resetToken').catch(() => undefined);
   throw e instanceof LoginError ? e : new LoginError('登录失败：' + (e instanceof Error ? e.message : String(e)));
@@ -66,9 +76,7 @@ export async function passwordLogin(
     if (form.remember) rememberLogin(form.telephone.trim(), form.digest);
     else forgetLogin();
     const [first, second] = await fetchAccountData();
-    await emptyMembers();
-    await initInsertData(first, second);
-    Storage.set(firstLoadKey(user.id), 'true');
+    await loadSnapshot(user.id, first, second);
   } catch (e) {
     await abandonSession(e);
   }
@@ -88,10 +96,7 @@ export async function handedOverLogin(token: string, uid: string, closeOverlay: 
     await initUserDatabase(user.id);
     const [first, second] = await fetchAccountData();
     if (Storage.get(firstLoadKey(user.id)) === null) {
-      void emptyMembers()
-        .then(() => initInsertData(first, second))
-        .then(() => Storage.set(firstLoadKey(user.id), 'true'))
-        .catch((e) => console.error('首次数据载入失败', e));
+      void loadSnapshot(user.id, first, second).catch((e) => console.error('首次数据载入失败', e));
     }
   } catch (e) {
     await abandonSession(e);

@@ -1,20 +1,37 @@
-// The shell's view of the per-user local store: open it for the logged-in user, close it at logout.
+// The shell's view of the per-user local store: open it for the logged-in user, load the account snapshot,
+// close it at logout.
+import {
+  closeUserDb,
+  initInsertData as loadSnapshot,
+  initUserDatabase as openUserDatabase,
+  MemberService,
+  UserService,
+} from '@/core/db';
+
 export async function initUserDatabase(uid: number | string): Promise<void> {
-  void uid;
+  await openUserDatabase(uid);
 }
 
-export async function closeUserDatabase(): Promise<void> {}
-
-/** Friend id to the alias the user gave that friend, from the local user records still present. */
-export async function friendAliases(): Promise<Record<string, string>> {
-  return {};
+export async function closeUserDatabase(): Promise<void> {
+  closeUserDb();
 }
 
 /** Empties the Members table before a snapshot load, so that members who left vanish. */
-export async function emptyMembers(): Promise<void> {}
+export async function emptyMembers(): Promise<void> {
+  await MemberService.clearTable();
+}
 
 /** Loads the server's account snapshot (the two account-data answers) into the local store. */
 export async function initInsertData(first: unknown, second: unknown): Promise<void> {
-  void first;
-  void second;
+  await loadSnapshot(first as never, second as never);
+}
+
+/** Friend id to the alias the user gave that friend, from the local user records still present. */
+export async function friendAliases(): Promise<Record<string, string>> {
+  const rows = await UserService.getTable({ remove: 0 });
+  const aliases: Record<string, string> = {};
+  for (const row of rows) {
+    if (typeof row.alias === 'string' && row.alias) aliases[String(row.id)] = row.alias;
+  }
+  return aliases;
 }
