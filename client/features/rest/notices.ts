@@ -1,8 +1,5 @@
 // The two pieces of UI the request layer shows itself: the error toast and the session-expired confirmation.
-// Kept apart so the request logic can be exercised without a page and the widgets load on demand.
-import { ElMessage, ElMessageBox } from 'element-plus';
-import 'element-plus/es/components/message/style/css';
-import 'element-plus/es/components/message-box/style/css';
+// The widgets load on first use, so the request logic stays free of them (and testable without a page).
 
 export interface RequestNotices {
   /** Shows a short error toast. */
@@ -11,11 +8,16 @@ export interface RequestNotices {
   confirmSessionExpired(): Promise<boolean>;
 }
 
+const widgets = () => import('./noticeWidgets');
+
 export const elementNotices: RequestNotices = {
   error(text, durationMs) {
-    ElMessage({ type: 'error', message: text, duration: durationMs });
+    widgets()
+      .then(({ ElMessage }) => ElMessage({ type: 'error', message: text, duration: durationMs }))
+      .catch((e) => console.warn('提示框加载失败', text, e));
   },
   async confirmSessionExpired() {
+    const { ElMessageBox } = await widgets();
     try {
       await ElMessageBox.confirm('您已退出登录，可以取消以停留在此页面，或重新登录', '退出登录', {
         type: 'warning',
