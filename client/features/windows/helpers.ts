@@ -117,3 +117,24 @@ export function listenWindowEvents(): void {
     if (isMainFamily(currentLabel())) windows.hide().catch(ignore);
   });
 }
+
+/** The auxiliary windows; each is opened at most once and brought back when asked for again. */
+export const auxWindows = {
+  about: { label: 'about', title: '关于', url: '/about', width: 380, height: 280, resizable: false, alwaysOnTop: true },
+  skin: { label: 'skin', title: '换肤', url: '/skin', width: 720, height: 475, resizable: false },
+  fzone: { label: 'fzone', title: '朋友圈', url: '/fzone', width: 550, height: 700, resizable: false },
+  uimanager: { label: 'uimanager', title: '界面管理器', url: '/uimanager', width: 400, height: 475, resizable: false },
+  link: { label: 'link', title: '网址预览', url: '/link', width: 700, height: 580 },
+} satisfies Record<string, WinRequest>;
+
+/** Opens an auxiliary window inside the host, or goes to its page in a browser. */
+export function openAuxWin(name: keyof typeof auxWindows, overrides: Partial<WinRequest> = {}): void {
+  const options = { ...auxWindows[name], ...overrides };
+  if (isInDesktopHost()) void createWin(options);
+  else void navigateTo(options.url);
+}
+
+/** The link preview window for one address. */
+export function openLinkWin(address: string): void {
+  openAuxWin('link', { url: '/link?url=' + encodeURIComponent(address) });
+}
