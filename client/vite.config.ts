@@ -6,6 +6,8 @@ import { fileURLToPath } from 'node:url';
 export default defineConfig({
   plugins: [vue()],
   base: '/',
+  // The push frame bodies are bundled from the shared proto/ directory next to the client.
+  server: { fs: { allow: ['.', '../proto'] } },
   resolve: { alias: { '@': fileURLToPath(new URL('.', import.meta.url)) } },
   build: {
     target: 'chrome102',
