@@ -1,0 +1,107 @@
+#include "app/host_app.h"
+
+#include "app/single_instance.h"
+#include "assets/asset_scheme_handler.h"
+#include "commands/app_commands.h"
+#include "commands/shell_commands.h"
+#include "platform/linux/desktop_services.h"
+#include "shell/app_origin.h"
+#include "shell/qt/qt_window_shell.h"
+#include "shell/window_rules.h"
+#include "tray/qt_tray.h"
+#include "tray/tray_flash_loop.h"
+#include "tray/tray_flash_state.h"
+#include "tray/tray_menu_handler.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlScheme>
+
+namespace ovix {
+
+void HostApp::registerAppScheme()
+{
+    QWebEngineUrlScheme scheme(kAppScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme
+                    | QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instance(instance)
+{
+    setUpProfile(options);
+
+    m_desktop = std::make_unique<LinuxDesktopServices>([this] { m_instance.release(); });
+    m_windows = std::make_unique<QtWindowShell>(m_profile, m_commands, options.siteConfig());
+    m_rules = std::make_unique<WindowRules>(*m_windows, m_states, m_workers);
+    m_windows->setRules(m_rules.get());
+
+    addAppCommands(m_commands, m_states, *m_rules);
+    addShellCommands(m_commands, *m_windows, *m_desktop);
+
+    setUpTray();
+    m_rules->startLoginWatcher();
+
+    QObject::connect(&m_instance, &SingleInstance::reopenRequested, qApp, [this] { reopen(); });
+
+    const QString error = m_windows->createWindow(mainWindowSpec(false));
+    if (!error.isEmpty())
+        qFatal("cannot create the main window: %s", qPrintable(error));
+}
+
+HostApp::~HostApp()
+{
+    // Workers may be waiting for the main thread; serve them while they finish.
+    m_workers.stopAndJoin([] { QCoreApplication::processEvents(); });
+    m_tray.reset();
+    m_windows->setRules(nullptr);
+    m_windows->closeAll(); // pages go before their profile
+    m_windows.reset();
+    delete m_profile;
+}
+
+void HostApp::setUpProfile(const AppOptions &options)
+{
+    QString dir = options.profileDir;
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/profile");
+    QDir().mkpath(dir);
+
+    m_profile = new QWebEngineProfile(QStringLiteral("ovix"));
+    m_profile->setPersistentStoragePath(dir);
+    m_profile->setCachePath(dir + QStringLiteral("/cache"));
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    m_assets = std::make_unique<AssetSchemeHandler>(embeddedClientFiles());
+    m_profile->installUrlSchemeHandler(kAppScheme, m_assets.get());
+}
+
+void HostApp::setUpTray()
+{
+    m_trayHandler = std::make_unique<TrayMenuHandler>(*m_rules, *m_windows, *m_windows, *m_desktop,
+                                                      [this](bool checked) {
+                                                          if (m_tray)
+                                                              m_tray->setNotificationsChecked(checked);
+                                                      });
+    m_tray = std::make_unique<QtTray>(*m_trayHandler);
+
+    auto flash = std::make_shared<TrayFlashState>();
+    m_states.manage(flash, QStringLiteral("TrayFlashState"));
+    QtTray *tray = m_tray.get();
+    m_workers.spawn([flash, tray](const StopSignal &stop) { runTrayFlashLoop(*flash, *tray, stop); });
+}
+
+void HostApp::reopen()
+{
+    m_rules->revealMainWindow();
+    m_windows->emitToAll(QStringLiteral("win-show"));
+}
+
+int HostApp::run()
+{
+    return QApplication::exec();
+}
+
+} // namespace ovix

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "commands/command_table.h"
+
+#include <QJsonValue>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QWebEnginePage;
+
+namespace ovix {
+
+// The host's side of the bridge in one web view, published to the page over QWebChannel as
+// "ovixHost". Calls and events from a page that is not of the private origin are refused here,
+// whatever the page's script does.
+class BridgeEndpoint : public QObject {
+    Q_OBJECT
+public:
+    // Routes an event a page emitted: to every web view when `target` is empty, else to that label.
+    using EventRouter = std::function<void(const QString &target, const QString &event, const QJsonValue &payload)>;
+
+    BridgeEndpoint(QString label, QWebEnginePage *page, const CommandTable &commands, EventRouter routeEvent,
+                   QObject *parent = nullptr);
+
+    QString label() const { return m_label; }
+    bool isAppPage() const;
+    Caller caller() const;
+
+    // Delivers an event to the page; pages of other origins get nothing.
+    void deliverEvent(const QString &event, const QJsonValue &payload);
+
+    // Called by the page script.
+    Q_INVOKABLE void invoke(int callId, const QString &name, const QString &argsJson);
+    Q_INVOKABLE void emitEvent(const QString &target, const QString &event, const QString &payloadJson);
+
+signals:
+    void commandReplied(int callId, bool ok, const QString &resultJson);
+    void eventDelivered(const QString &event, const QString &payloadJson);
+    void channelMessage(int channelId, const QString &messageJson);
+
+private:
+    QString m_label;
+    QPointer<QWebEnginePage> m_page;
+    const CommandTable &m_commands;
+    EventRouter m_routeEvent;
+};
+
+} // namespace ovix

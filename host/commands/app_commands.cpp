@@ -1,0 +1,30 @@
+#include "commands/app_commands.h"
+
+#include "app/identity.h"
+#include "app/state_registry.h"
+#include "commands/command_table.h"
+#include "shell/window_rules.h"
+#include "tray/tray_flash_state.h"
+
+namespace ovix {
+
+void addAppCommands(CommandTable &table, StateRegistry &states, WindowRules &rules)
+{
+    table.add({"get_app_version", {}, Execution::MainThread, [](const CommandRequest &) {
+                   return CommandOutcome::success(QString::fromLatin1(identity::kVersion));
+               }});
+
+    table.add({"set_tray_flash", {{"flashing", ArgType::Boolean}}, Execution::MainThread,
+               [&states](const CommandRequest &request) {
+                   if (auto flash = states.get<TrayFlashState>())
+                       flash->flashing.exchange(request.args().value("flashing").toBool());
+                   return CommandOutcome::success();
+               }});
+
+    table.add({"close_browser_webviews", {}, Execution::MainThread, [&rules](const CommandRequest &) {
+                   rules.closeBrowserWebviews();
+                   return CommandOutcome::success();
+               }});
+}
+
+} // namespace ovix

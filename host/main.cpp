@@ -1,0 +1,38 @@
+#include "app/app_options.h"
+#include "app/host_app.h"
+#include "app/identity.h"
+#include "app/single_instance.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    ovix::HostApp::registerAppScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(ovix::identity::kExecutableName));
+    QApplication::setOrganizationName(QStringLiteral("harlume"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(ovix::identity::kDisplayName));
+    QApplication::setApplicationVersion(QString::fromLatin1(ovix::identity::kVersion));
+    QApplication::setDesktopFileName(QString::fromLatin1(ovix::identity::kExecutableName));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tray/tray-normal.png")));
+    // Closing the last window never ends the process; only an explicit exit with a code does.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const ovix::AppOptions options = ovix::parseAppOptions(QApplication::arguments());
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "ovix-im: %s\n", qPrintable(options.error));
+        return 2;
+    }
+
+    ovix::SingleInstance instance(ovix::singleInstanceName(QString::number(getuid()), options.profileDir));
+    if (!instance.claimOrHandOver())
+        return 0;
+
+    ovix::HostApp host(options, instance);
+    return host.run();
+}

@@ -1,0 +1,46 @@
+#include "platform/linux/freedesktop_notifier.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QVariantMap>
+
+namespace ovix {
+
+namespace {
+
+constexpr char kService[] = "org.freedesktop.Notifications";
+constexpr char kPath[] = "/org/freedesktop/Notifications";
+constexpr int kCallTimeoutMs = 3000;
+
+} // namespace
+
+FreedesktopNotifier::FreedesktopNotifier(QString appName) : m_appName(std::move(appName)) {}
+
+QString FreedesktopNotifier::permission() const
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return QStringLiteral("denied");
+    const auto registered = bus.interface()->isServiceRegistered(kService);
+    if (registered.isValid() && registered.value())
+        return QStringLiteral("granted");
+    const auto activatable = bus.interface()->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(kService) ? QStringLiteral("granted")
+                                                                             : QStringLiteral("denied");
+}
+
+QString FreedesktopNotifier::show(const QString &title, const QString &body) const
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return QStringLiteral("无法连接会话总线：%1").arg(bus.lastError().message());
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
+    call << m_appName << quint32(0) << QString() << title << body << QStringList() << QVariantMap() << qint32(-1);
+    const QDBusMessage answer = bus.call(call, QDBus::Block, kCallTimeoutMs);
+    if (answer.type() == QDBusMessage::ErrorMessage)
+        return answer.errorMessage().isEmpty() ? answer.errorName() : answer.errorMessage();
+    return {};
+}
+
+} // namespace ovix

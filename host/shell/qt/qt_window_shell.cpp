@@ -1,0 +1,397 @@
+#include "shell/qt/qt_window_shell.h"
+
+#include "bridge/bridge_endpoint.h"
+#include "bridge/bridge_script.h"
+#include "shell/app_origin.h"
+#include "shell/window_rules.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+#include <QWindow>
+
+namespace ovix {
+
+namespace {
+
+QString noWindow(const QString &label)
+{
+    return QStringLiteral("找不到窗口：%1").arg(label);
+}
+
+QString noWebView(const QString &label)
+{
+    return QStringLiteral("找不到网页视图：%1").arg(label);
+}
+
+} // namespace
+
+QtWindowShell::QtWindowShell(QWebEngineProfile *profile, const CommandTable &commands, QJsonObject siteConfig,
+                             QObject *parent)
+    : QObject(parent), m_profile(profile), m_commands(commands), m_siteConfig(std::move(siteConfig))
+{
+}
+
+QtWindowShell::~QtWindowShell()
+{
+    closeAll();
+}
+
+void QtWindowShell::closeAll()
+{
+    m_closingAll = true;
+    const QList<QPointer<HostWindow>> windows = std::exchange(m_windows, {});
+    for (const QPointer<HostWindow> &window : windows) {
+        if (window)
+            delete window.data();
+    }
+    m_views.clear();
+}
+
+HostWindow *QtWindowShell::findWindow(const QString &label) const
+{
+    for (const QPointer<HostWindow> &window : m_windows) {
+        if (window && window->label() == label)
+            return window;
+    }
+    return nullptr;
+}
+
+QtWindowShell::View *QtWindowShell::findView(const QString &label)
+{
+    for (View &view : m_views) {
+        if (view.label == label && view.widget)
+            return &view;
+    }
+    return nullptr;
+}
+
+bool QtWindowShell::labelTaken(const QString &label) const
+{
+    if (findWindow(label))
+        return true;
+    return std::any_of(m_views.cbegin(), m_views.cend(),
+                       [&](const View &view) { return view.label == label && view.widget; });
+}
+
+QWebEngineView *QtWindowShell::createView(const QString &label, const QString &windowLabel, QWidget *parent,
+                                          const QUrl &url)
+{
+    auto *widget = new QWebEngineView(parent);
+    widget->setAcceptDrops(false);
+    auto *page = new QWebEnginePage(m_profile, widget);
+    auto *endpoint = new BridgeEndpoint(
+        label, page, m_commands,
+        [this](const QString &target, const QString &event, const QJsonValue &payload) {
+            if (target.isEmpty())
+                emitToAll(event, payload);
+            else
+                emitTo(target, event, payload);
+        },
+        page);
+    auto *channel = new QWebChannel(page);
+    channel->registerObject(QStringLiteral("ovixHost"), endpoint);
+    page->setWebChannel(channel);
+
+    QWebEngineScript script;
+    script.setName(QStringLiteral("ovix-bridge"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(bridgeScriptSource(label, m_siteConfig));
+    page->scripts().insert(script);
+
+    widget->setPage(page);
+    m_views.append({label, windowLabel, widget, endpoint});
+    connect(widget, &QObject::destroyed, this, [this, label] {
+        m_views.erase(std::remove_if(m_views.begin(), m_views.end(),
+                                     [&](const View &view) { return view.label == label && !view.widget; }),
+                      m_views.end());
+    });
+    widget->load(url);
+    return widget;
+}
+
+QList<QString> QtWindowShell::windowLabels()
+{
+    return onMainThread([this] {
+        QList<QString> labels;
+        for (const QPointer<HostWindow> &window : std::as_const(m_windows)) {
+            if (window)
+                labels << window->label();
+        }
+        return labels;
+    });
+}
+
+QList<WebViewRecord> QtWindowShell::webViews()
+{
+    return onMainThread([this] {
+        QList<WebViewRecord> records;
+        for (const View &view : std::as_const(m_views)) {
+            if (view.widget)
+                records.append({view.label, view.windowLabel});
+        }
+        return records;
+    });
+}
+
+QString QtWindowShell::withWindow(const QString &label, const std::function<void(HostWindow &)> &operation)
+{
+    return onMainThread([&]() -> QString {
+        HostWindow *window = findWindow(label);
+        if (!window)
+            return noWindow(label);
+        operation(*window);
+        return {};
+    });
+}
+
+QString QtWindowShell::showWindow(const QString &label)
+{
+    return withWindow(label, [](HostWindow &window) { window.show(); });
+}
+
+QString QtWindowShell::hideWindow(const QString &label)
+{
+    return withWindow(label, [](HostWindow &window) { window.hide(); });
+}
+
+QString QtWindowShell::unminimizeWindow(const QString &label)
+{
+    return withWindow(label, [](HostWindow &window) {
+        if (window.isMinimized())
+            window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    });
+}
+
+QString QtWindowShell::focusWindow(const QString &label)
+{
+    return withWindow(label, [](HostWindow &window) {
+        window.raise();
+        window.activateWindow();
+    });
+}
+
+QString QtWindowShell::closeWebView(const QString &label)
+{
+    return onMainThread([&]() -> QString {
+        View *view = findView(label);
+        if (!view)
+            return noWebView(label);
+        if (view->label == view->windowLabel)
+            return QStringLiteral("%1 是窗口自己的网页视图，请关闭窗口").arg(label);
+        view->widget->hide();
+        view->widget->deleteLater();
+        view->widget = nullptr; // gone for every later look-up
+        return {};
+    });
+}
+
+QString QtWindowShell::createWindow(const WindowSpec &spec)
+{
+    return onMainThread([&]() -> QString {
+        if (labelTaken(spec.label))
+            return QStringLiteral("标签 %1 已被占用").arg(spec.label);
+        const std::optional<QUrl> url = appUrlFromPath(spec.url);
+        if (!url)
+            return QStringLiteral("窗口地址必须是应用内路径：%1").arg(spec.url);
+
+        auto *window = new HostWindow(spec.label, *this);
+        window->setWindowTitle(spec.title);
+        window->setWindowFlag(Qt::FramelessWindowHint, !spec.decorations);
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, spec.alwaysOnTop);
+        window->resize(spec.width, spec.height);
+        if (spec.minWidth || spec.minHeight)
+            window->setMinimumSize(spec.minWidth.value_or(0), spec.minHeight.value_or(0));
+        if (spec.center) {
+            if (QScreen *screen = QGuiApplication::primaryScreen()) {
+                QRect frame(QPoint(), window->size());
+                frame.moveCenter(screen->availableGeometry().center());
+                window->move(frame.topLeft());
+            }
+        } else if (spec.x || spec.y) {
+            window->move(spec.x.value_or(0), spec.y.value_or(0));
+        }
+        window->setResizable(spec.resizable);
+        m_windows.append(window);
+        connect(window, &QObject::destroyed, this, [this, label = spec.label] {
+            m_windows.removeAll(QPointer<HostWindow>());
+            if (m_rules && !m_closingAll)
+                m_rules->onDestroyed(label);
+        });
+        window->setOwnView(createView(spec.label, spec.label, window, *url));
+
+        if (spec.visible) {
+            if (spec.maximized)
+                window->showMaximized();
+            else
+                window->show();
+            if (spec.focus) {
+                window->raise();
+                window->activateWindow();
+            }
+        } else if (spec.maximized) {
+            window->setWindowState(Qt::WindowMaximized);
+        }
+        return {};
+    });
+}
+
+QList<WindowState> QtWindowShell::windowStates()
+{
+    return onMainThread([this] {
+        QList<WindowState> states;
+        for (const QPointer<HostWindow> &window : std::as_const(m_windows)) {
+            if (window)
+                states.append({window->label(), window->isVisible(), window->isMinimized(), window->isMaximized(),
+                               window->isActiveWindow(), window->resizable()});
+        }
+        return states;
+    });
+}
+
+QString QtWindowShell::windowAction(const QString &label, WindowAction action)
+{
+    return withWindow(label, [action](HostWindow &window) {
+        switch (action) {
+        case WindowAction::Show: window.show(); break;
+        case WindowAction::Hide: window.hide(); break;
+        case WindowAction::Close: window.close(); break; // goes through the close rule
+        case WindowAction::Minimize: window.showMinimized(); break;
+        case WindowAction::Unminimize:
+            window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+            break;
+        case WindowAction::Focus:
+            window.show();
+            window.raise();
+            window.activateWindow();
+            break;
+        case WindowAction::ToggleMaximize:
+            if (window.isMaximized())
+                window.showNormal();
+            else
+                window.showMaximized();
+            break;
+        }
+    });
+}
+
+QString QtWindowShell::setAlwaysOnTop(const QString &label, bool value)
+{
+    return withWindow(label, [value](HostWindow &window) {
+        const bool visible = window.isVisible();
+        window.setWindowFlag(Qt::WindowStaysOnTopHint, value);
+        if (visible)
+            window.show(); // changing a flag hides the window
+    });
+}
+
+bool QtWindowShell::startDragging(const QString &label)
+{
+    return onMainThread([&] {
+        HostWindow *window = findWindow(label);
+        return window && window->windowHandle() && window->windowHandle()->startSystemMove();
+    });
+}
+
+QString QtWindowShell::createWebView(const WebViewSpec &spec)
+{
+    return onMainThread([&]() -> QString {
+        HostWindow *window = findWindow(spec.windowLabel);
+        if (!window)
+            return noWindow(spec.windowLabel);
+        if (labelTaken(spec.label))
+            return QStringLiteral("标签 %1 已被占用").arg(spec.label);
+        const std::optional<QUrl> url = childWebViewUrl(spec.url);
+        if (!url)
+            return QStringLiteral("网页视图只能打开 http、https 或应用内地址：%1").arg(spec.url);
+        QWebEngineView *view = createView(spec.label, spec.windowLabel, window, *url);
+        view->setGeometry(spec.x, spec.y, std::max(spec.width, 0), std::max(spec.height, 0));
+        view->show();
+        view->raise();
+        return {};
+    });
+}
+
+QString QtWindowShell::setWebViewPosition(const QString &label, int x, int y)
+{
+    return onMainThread([&]() -> QString {
+        View *view = findView(label);
+        if (!view)
+            return noWebView(label);
+        view->widget->move(x, y);
+        return {};
+    });
+}
+
+QString QtWindowShell::setWebViewSize(const QString &label, int width, int height)
+{
+    return onMainThread([&]() -> QString {
+        View *view = findView(label);
+        if (!view)
+            return noWebView(label);
+        view->widget->resize(std::max(width, 0), std::max(height, 0));
+        return {};
+    });
+}
+
+QString QtWindowShell::setWebViewVisible(const QString &label, bool visible)
+{
+    return onMainThread([&]() -> QString {
+        View *view = findView(label);
+        if (!view)
+            return noWebView(label);
+        view->widget->setVisible(visible);
+        if (visible)
+            view->widget->raise();
+        return {};
+    });
+}
+
+void QtWindowShell::emitToAll(const QString &event, const QJsonValue &payload)
+{
+    QMetaObject::invokeMethod(this, [this, event, payload] {
+        for (const View &view : std::as_const(m_views)) {
+            if (view.widget && view.endpoint)
+                view.endpoint->deliverEvent(event, payload);
+        }
+    }, QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+}
+
+bool QtWindowShell::emitTo(const QString &label, const QString &event, const QJsonValue &payload)
+{
+    return onMainThread([&] {
+        View *view = findView(label);
+        if (!view || !view->endpoint)
+            return false;
+        view->endpoint->deliverEvent(event, payload);
+        return true;
+    });
+}
+
+bool QtWindowShell::windowCloseRequested(const QString &label)
+{
+    if (m_closingAll || !m_rules)
+        return true;
+    return m_rules->onCloseRequested(label) == CloseDecision::Close;
+}
+
+void QtWindowShell::windowFocusChanged(const QString &label, bool focused)
+{
+    if (m_rules)
+        m_rules->onFocusChanged(focused);
+    emitTo(label, QStringLiteral("shell:window-focus"), QJsonObject{{"label", label}, {"focused", focused}});
+}
+
+void QtWindowShell::windowResized(const QString &label, bool maximized)
+{
+    emitTo(label, QStringLiteral("shell:window-resized"), QJsonObject{{"label", label}, {"maximized", maximized}});
+}
+
+} // namespace ovix

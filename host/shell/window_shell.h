@@ -1,0 +1,35 @@
+#pragma once
+
+#include "shell/window_registry.h"
+
+namespace ovix {
+
+struct WindowState {
+    QString label;
+    bool visible = false;
+    bool minimized = false;
+    bool maximized = false;
+    bool focused = false;
+    bool resizable = true;
+};
+
+enum class WindowAction { Show, Hide, Close, Minimize, Unminimize, Focus, ToggleMaximize };
+
+// Everything the pages may do with windows and child web views (the `shell:` commands), on top of
+// what the window rules need. Operations answer an error text, empty on success.
+class WindowShell : public WindowRegistry {
+public:
+    virtual QList<WindowState> windowStates() = 0; // creation order
+    virtual QString windowAction(const QString &label, WindowAction action) = 0;
+    virtual QString setAlwaysOnTop(const QString &label, bool value) = 0;
+    // Hands the window to the window manager for moving; answers whether that started.
+    virtual bool startDragging(const QString &label) = 0;
+
+    virtual QString createWebView(const WebViewSpec &spec) = 0;
+    virtual QString setWebViewPosition(const QString &label, int x, int y) = 0;
+    virtual QString setWebViewSize(const QString &label, int width, int height) = 0;
+    virtual QString setWebViewVisible(const QString &label, bool visible) = 0;
+    // closeWebView (from WindowRegistry) closes a child web view.
+};
+
+} // namespace ovix

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace ovix {
+
+// How a web-view window is created: the options a page may pass to `shell:window_create`, and the
+// configured main window.
+struct WindowSpec {
+    QString label;
+    QString title;
+    QString url = QStringLiteral("/"); // app path
+    int width = 800;
+    int height = 600;
+    std::optional<int> minWidth;
+    std::optional<int> minHeight;
+    std::optional<int> x;
+    std::optional<int> y;
+    bool center = false;
+    bool resizable = true;
+    bool maximized = false;
+    bool decorations = true;
+    bool alwaysOnTop = false;
+    bool visible = true;
+    bool focus = true;
+};
+
+// The one configured window: "main" on the root route, created hidden at start-up.
+inline WindowSpec mainWindowSpec(bool visible)
+{
+    WindowSpec spec;
+    spec.label = QStringLiteral("main");
+    spec.title = QStringLiteral("澜歌 IM+");
+    spec.url = QStringLiteral("/");
+    spec.width = 1080;
+    spec.height = 760;
+    spec.minWidth = 880;
+    spec.minHeight = 620;
+    spec.center = true;
+    spec.decorations = false;
+    spec.visible = visible;
+    spec.focus = true;
+    return spec;
+}
+
+// A child web view inside a window (the in-app browser's pages).
+struct WebViewSpec {
+    QString windowLabel;
+    QString label;
+    QString url;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+} // namespace ovix
