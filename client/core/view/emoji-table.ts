@@ -42,5 +42,8 @@ export function emojiSource(token: string): string {
   return byToken.get(token) ?? '';
 }
 
+/** The tab icon of the built-in set is its own first picture. */
+export const emojiTabIcon = emoJSON[0]?.src ?? '';
+
 /** Every picture address of the table: the only picture sources a rendered message may keep. */
 export const emojiSources: ReadonlySet<string> = new Set(emoJSON.map((e) => e.src));

@@ -9,6 +9,9 @@ export interface MediaSite {
   baseUrl: string;
   chatImage: string;
   emoticon: string;
+  avatarConst?: string;
+  micro?: string;
+  robotAcatar?: string;
 }
 
 const site = (): MediaSite => siteinfo;
@@ -28,6 +31,13 @@ export function chatMediaUrl(keyOrUrl: unknown, s: MediaSite = site()): string {
 export function stickerUrl(itemId: unknown, s: MediaSite = site()): string {
   const id = String(itemId ?? '').trim();
   return id ? s.baseUrl + s.emoticon + encodeURIComponent(id) : '';
+}
+
+/** Avatar of a user, icon of a service account, or a group robot's avatar, by id. */
+export function avatarUrl(kind: 'user' | 'official' | 'robot', id: unknown, s: MediaSite = site()): string {
+  const key = String(id ?? '').trim();
+  const path = { user: s.avatarConst, official: s.micro, robot: s.robotAcatar }[kind];
+  return key && path ? s.baseUrl + path + encodeURIComponent(key) : '';
 }
 
 /** The user's own local copy of a picture or cover, when it is one we can show. */

@@ -1,8 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import { canRecall, canReedit, messageLayout, needsTimeLine, quotedMessage, readStateLabel } from './message-view';
-import { FilterMessage } from './media-address';
+import {
+  authorLine,
+  callRecordView,
+  canRecall,
+  canReedit,
+  messageLayout,
+  needsTimeLine,
+  quotedMessage,
+  readStateLabel,
+} from './message-view';
+import { avatarUrl, FilterMessage } from './media-address';
 
-const site = { baseUrl: 'http://api', chatImage: '/file/chat/', emoticon: '/file/sticker/' };
+const site = { baseUrl: 'http://api', chatImage: '/file/chat/', emoticon: '/file/sticker/', avatarConst: '/file/icon/', micro: '/file/micro/', robotAcatar: '/file/robot/' };
 
 describe('time lines', () => {
   const t0 = 1_700_000_000_000;
@@ -82,5 +91,31 @@ describe('FilterMessage', () => {
     ['call record', { format: 0, action: '901', content: '{"type":"voice"}' }, ''],
   ])('%s', (_what, m, expected) => {
     expect(FilterMessage(m, me, site)).toBe(expected);
+  });
+});
+
+describe('who wrote it', () => {
+  const aliasMap = { 2: '老王' };
+  const memberAlias = { 2: '群昵称', 3: '小三' };
+  it.each([
+    [{ type: 'group', extra: 2, name: '王五' }, '老王'],
+    [{ type: 'group', extra: 3, name: '张三' }, '小三'],
+    [{ type: 'group', extra: 4, name: '李四' }, '李四'],
+    [{ type: 'chat', sender: 2, name: '王五' }, '老王'],
+    [{ type: 'chat', sender: 3, name: '张三' }, '张三'],
+  ])('%o is shown as %s', (m, label) => {
+    expect(authorLine(m, aliasMap, memberAlias)).toBe(label);
+  });
+
+  it('addresses avatars by kind and id', () => {
+    expect(avatarUrl('user', 5, site)).toBe('http://api/file/icon/5');
+    expect(avatarUrl('official', 6, site)).toBe('http://api/file/micro/6');
+    expect(avatarUrl('robot', 7, site)).toBe('http://api/file/robot/7');
+    expect(avatarUrl('user', '', site)).toBe('');
+  });
+
+  it('shows call records by kind with their duration', () => {
+    expect(callRecordView({ content: '{"type":"voiced","text":"通话时长"}', callTime: '00:12' })).toEqual({ mark: 'voice', text: '通话时长 00:12' });
+    expect(callRecordView({ content: '{"type":"video","text":"已取消"}' })).toEqual({ mark: 'video', text: '已取消' });
   });
 });

@@ -81,3 +81,30 @@ export function quotedMessage(m: ViewMessage): ViewMessage | null {
   const quote = parseJsonObject(m.quote);
   return Object.keys(quote).length ? (quote as ViewMessage) : null;
 }
+
+/**
+ * The author line over someone else's bubble. Groups: the user's remark name for the member, else the member's
+ * group nickname, else the name on the message; otherwise the remark name of the sender, else the name.
+ */
+export function authorLine(
+  m: ViewMessage,
+  aliasMap: Record<string | number, string | undefined> = {},
+  memberAlias: Record<string | number, string | undefined> = {},
+): string {
+  if (m.type === 'group') {
+    const member = Number(m.extra);
+    return aliasMap[member] || memberAlias[member] || m.name || '';
+  }
+  return aliasMap[Number(m.sender)] || m.name || '';
+}
+
+/** A call record's bubble: the mark to show and the text after it. */
+export function callRecordView(m: ViewMessage): { mark: 'voice' | 'video'; text: string } {
+  const content = parseJsonObject(m.content);
+  const type = typeof content.type === 'string' ? content.type : '';
+  const text = typeof content.text === 'string' ? content.text : '';
+  return {
+    mark: type === 'voice' || type === 'voiced' ? 'voice' : 'video',
+    text: [text, m.callTime ?? ''].filter(Boolean).join(' '),
+  };
+}
