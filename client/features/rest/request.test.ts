@@ -3,6 +3,8 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { BAD_REQUEST_TEXT, configureRequest, http, request, resetRequestStateForTests } from './request';
 import { siteinfo } from './siteinfo';
 import { dataUrlToFile, uploadFile } from './upload';
+import { applyFriend, FindUser } from './api/contacts';
+import { receiveMessage, revokeMsg } from './api/message';
 
 type Answer = { status: number; body?: unknown } | Error;
 
@@ -150,5 +152,17 @@ describe('uploading', () => {
     const file = dataUrlToFile('data:image/svg+xml;charset=utf-8,%3Csvg%2F%3E');
     expect([file.name, file.type, await file.text()]).toEqual(['file.svg', 'image/svg+xml', '<svg/>']);
     expect(() => dataUrlToFile('not a data url')).toThrow();
+  });
+});
+
+describe('endpoint paths', () => {
+  it.each([
+    ['request text with & and #', () => applyFriend(5, 'hi & bye #1'), '/friend/apply/5?message=hi%20%26%20bye%20%231'],
+    ['acknowledgement', () => receiveMessage('9007199254740991', '3'), '/message/receive/9007199254740991?action=3'],
+    ['recall', () => revokeMsg(77, '0'), '/message/revoke/77?action=0'],
+    ['user search by phone', () => FindUser('13800000000'), '/user/find/+8613800000000'],
+  ])('%s', async (_name, call, url) => {
+    await call();
+    expect(sent[0].url).toBe(url);
   });
 });
