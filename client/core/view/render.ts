@@ -7,18 +7,28 @@ import { sanitizeHtml } from './sanitize';
 /** Emoji height in bubbles and history entries. */
 export const BUBBLE_EMOJI_HEIGHT = 24;
 
+// Code keeps its braces: "if (a) {b}" in a code block is code, not an emoji token. Code spans are set aside
+// (as private-use placeholders, which hold no braces) while emoji are put in, then restored.
+const CODE = /```[\s\S]*?(?:```|$)|`[^`\n]+`/g;
+
+function emojiOutsideCode(text: string, height: number): string {
+  const code: string[] = [];
+  const masked = text.replace(CODE, (m) => `\uE000${code.push(m) - 1}\uE001`);
+  return emojToHtml(masked, height).replace(/\uE000(\d+)\uE001/g, (_m, i: string) => code[Number(i)] ?? '');
+}
+
 function pageOrigin(): string {
   const origin = typeof location === 'undefined' ? '' : location.origin;
   return origin && origin !== 'null' ? origin : '';
 }
 
 /**
- * A text bubble (format 0, also robot texts): emoji pictures put in, this page's own origin removed (so our own
+ * A text bubble (format 0, also robot texts): emoji pictures put in (outside code), this page's own origin removed (so our own
  * addresses stay relative and are not taken for web addresses), Markdown with code highlighting, web addresses
  * turned into links, then sanitized.
  */
 export function renderMessageText(content: string, origin: string = pageOrigin()): string {
-  let html = emojToHtml(String(content ?? ''), BUBBLE_EMOJI_HEIGHT);
+  let html = emojiOutsideCode(String(content ?? ''), BUBBLE_EMOJI_HEIGHT);
   if (origin) html = html.split(origin).join('');
   return sanitizeHtml(linkifyHtml(renderMarkdown(html)));
 }

@@ -100,6 +100,17 @@ describe('what the allow-list keeps', () => {
     expect(renderMessageText(input, '')).toContain(fragment);
   });
 
+  it('leaves braces in code alone while emoji around it are drawn', () => {
+    const html = renderMessageText('{微笑} `{a}`\n```js\nif (x) {y}\n```', '');
+    expect(html).toContain('<code>{a}</code>');
+    expect(html).toContain('{y}');
+    expect(html.match(/layim-chat-face/g)).toHaveLength(1);
+  });
+
+  it('removes the page origin so own addresses stay relative', () => {
+    expect(renderMessageText('see http://app.local/x', 'http://app.local')).toBe('<p>see /x</p>\n');
+  });
+
   it('shows names with markup as text', () => {
     expect(highlightedName('<b>x</b>')).toBe('<span class="text-blue padding-lr-sm">&lt;b&gt;x&lt;/b&gt;</span>');
   });
