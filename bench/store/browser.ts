@@ -204,7 +204,13 @@ export async function runStoreBench(rounds = 15) {
   const [sList, rList] = [await ReplyService.getListWithMsg({ receiver: ME }), await rawConversationList(raw)];
   const [sUnread, rUnread] = [await storeUnreadCounts(), await rawUnreadCounts(raw)];
   const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
+  // Upsert-and-skip in the real engine: a replayed server id is skipped, the rest of the batch is stored.
+  const replay = { ...messages[5], id: undefined, content: 'replayed' };
+  const fresh = { ...messages[5], id: undefined, messageId: 1, sender: 99_999, content: 'fresh' };
+  const inserted = await MessageService.insert([replay, fresh]);
+  const kept = await MessageService.getTable({ messageId: messages[5].messageId });
   const checks = {
+    insertSkipsDuplicates: same(inserted.map((r) => r.content), ['fresh']) && kept[0]?.content === messages[5].content,
     firstPage: sPage.count === rPage.count && same(sPage.data.map((r) => r.id), rPage.data.map((r) => r.id)),
     conversationList: sList.length === 1000 && same(sList.map((r) => [r.id, r.Messagesid, r.content]), rList.map((r) => [r.id, r.Messagesid, r.content])),
     unreadCounts: sUnread === rUnread,
