@@ -6,3 +6,4 @@ export * from './preview';
 export * from './list';
 export * from './read-report';
 export * from './search';
+export * from './membership';
