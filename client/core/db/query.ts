@@ -52,8 +52,32 @@ interface PlannedRead {
   plans: Plan[];
 }
 
+// Ids travel as decimal text (route queries, push records) but are stored as numbers: compare a declared
+// column with its own type, so "42" finds sender 42 and 0 finds action "0".
+function coerce(schema: TableSchema, value: unknown, column: string): unknown {
+  const type = schema.columns[column]?.type;
+  if (type === 'Number' && typeof value === 'string' && value.trim() !== '' && Number.isFinite(Number(value))) {
+    return Number(value);
+  }
+  if (type === 'String' && typeof value === 'number') return String(value);
+  return value;
+}
+
+function coerceDnf(schema: TableSchema, dnf: Dnf): Dnf {
+  return dnf.map((conj) =>
+    conj.map((clause) => {
+      if (clause.op === 'like') return clause;
+      const value =
+        clause.op === 'in'
+          ? (clause.value as unknown[]).map((v) => coerce(schema, v, clause.column))
+          : coerce(schema, clause.value, clause.column);
+      return { ...clause, value };
+    }),
+  );
+}
+
 function planRead(schema: TableSchema, condition: Condition | null | undefined, order: OrderBy[]): PlannedRead {
-  const dnf = toDnf(condition);
+  const dnf = coerceDnf(schema, toDnf(condition));
   return { dnf, plans: dnf.map((conj) => planConjunction(schema, conj, order)) };
 }
 
