@@ -82,6 +82,7 @@ export function planConjunction(schema: TableSchema, conj: Conjunction, order: O
     if (!index.slice(next).every((c) => alwaysPresent(schema, c))) continue;
     // Values that are not valid keys (booleans, objects) can never be in an index: leave those to a scan.
     if (!equalities.every(isKey) || (anyOf && !anyOf.every(isKey))) continue;
+    if (range && ![range.lower, range.upper].every((c) => !c || isKey(c.value))) continue;
     // Order columns fixed by equality are constant here and do not need the index.
     const openOrder = order.filter((o) => !index.slice(0, p).includes(o.column));
     const ordered = openOrder.length === 0 || (!anyOf && orderMatches(index.slice(p), openOrder));

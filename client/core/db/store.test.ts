@@ -77,6 +77,7 @@ describe('conditions and orders', () => {
     ['or element joins everything before it', [{ type: 'chat' }, { sender: 3 }, { or: { type: 'group' } }], [14, 15, 16]],
     ['cursor on the row id', [{ type: 'chat', sender: 2, receiver: ME }, { id: { '<': 3 } }], [12]],
     ['empty condition matches all', {}, [11, 12, 13, 14, 15, 16]],
+    ['values that cannot be index keys', { sender: 2, timestamp: { '>': null }, unread: { in: [1, null] } }, [12]],
     ['ids as decimal text match number columns', { sender: '2', messageId: { in: ['12', 13] } }, [12, 13]],
     ['numbers match text columns', { action: 3, extra: '2' }, [14]],
   ];
