@@ -5,7 +5,9 @@
 #include "shell/app_origin.h"
 #include "shell/window_rules.h"
 
+#include <QDateTime>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -18,6 +20,10 @@
 namespace ovix {
 
 namespace {
+
+// Page loads with their wall-clock time, for the start-up benchmark:
+// QT_LOGGING_RULES="ovix.pageload.info=true".
+Q_LOGGING_CATEGORY(lcPageLoad, "ovix.pageload", QtWarningMsg)
 
 QString noWindow(const QString &label)
 {
@@ -106,6 +112,10 @@ QWebEngineView *QtWindowShell::createView(const QString &label, const QString &w
     script.setSourceCode(bridgeScriptSource(label, m_siteConfig));
     page->scripts().insert(script);
 
+    connect(page, &QWebEnginePage::loadFinished, page, [label, page](bool ok) {
+        qCInfo(lcPageLoad).noquote() << "page loaded:" << label << page->url().toString() << ok
+                                     << QDateTime::currentMSecsSinceEpoch();
+    });
     widget->setPage(page);
     m_views.append({label, windowLabel, widget, endpoint});
     connect(widget, &QObject::destroyed, this, [this, label] {
