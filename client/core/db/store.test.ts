@@ -45,6 +45,17 @@ beforeEach(async () => {
 });
 afterEach(() => closeUserDb());
 
+describe('per-user database', () => {
+  it('is named after the user, "system" without one, with all 24 tables', async () => {
+    const db = await initUserDatabase(42);
+    expect(db.name).toBe('ovixWeb_42');
+    expect(db.tables).toHaveLength(24);
+    expect((await initUserDatabase(null)).name).toBe('ovixWeb_system');
+    closeUserDb();
+    await expect(MessageService.getTable()).rejects.toThrow('本地数据库尚未打开');
+  });
+});
+
 describe('conditions and orders', () => {
   // Fixture: a one-to-one chat with user 2 both ways, a group 50, and a note from user 3.
   const fixture = [
