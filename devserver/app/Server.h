@@ -1,0 +1,33 @@
+#pragma once
+// One running reference server: storage, services, the HTTP front end and the push socket.
+#include "app/ServerConfig.h"
+
+#include <QObject>
+#include <memory>
+
+namespace ovix {
+
+class PushServer;
+struct HttpRequest;
+struct HttpResponse;
+
+class Server : public QObject {
+    Q_OBJECT
+public:
+    explicit Server(ServerConfig config, QObject *parent = nullptr);
+    ~Server() override;
+
+    bool start(QString *error);
+    quint16 httpPort() const;
+    quint16 pushPort() const;
+    const ServerConfig &config() const;
+    PushServer &push();
+
+private:
+    HttpResponse dispatch(HttpRequest &request);
+
+    struct Parts;
+    std::unique_ptr<Parts> m;
+};
+
+} // namespace ovix

@@ -1,0 +1,158 @@
+// Login, logout, registration with a verification code, and user look-ups.
+#include "domain/Apis.h"
+#include "domain/Context.h"
+#include "domain/Ids.h"
+#include "domain/Passwords.h"
+#include "domain/Phone.h"
+#include "domain/Records.h"
+#include "domain/Sessions.h"
+#include "http/Envelope.h"
+#include "http/JsonFields.h"
+#include "http/Router.h"
+#include "store/Database.h"
+
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTextStream>
+
+namespace ovix {
+
+namespace {
+
+constexpr qint64 codeLifetimeMs = 10 * 60 * 1000;
+
+QString phoneOrFail(const QString &text)
+{
+    const auto phone = normalizePhone(text);
+    if (!phone)
+        badInput(QStringLiteral("手机号格式不正确"));
+    return *phone;
+}
+
+qint64 userIdByPhone(Database &db, const QString &phone)
+{
+    return db.scalar(QStringLiteral("SELECT id FROM users WHERE telephone = ?"), {phone}).toLongLong();
+}
+
+void logLine(const QString &line)
+{
+    QTextStream(stderr) << line << Qt::endl;
+}
+
+HttpResponse login(ServerContext &c, HttpRequest &request)
+{
+    const QString phone = phoneOrFail(queryString(request, "telephone"));
+    const QString digest = queryString(request, "password");
+    if (!isPasswordDigest(digest))
+        badInput(QStringLiteral("密码格式不正确"));
+    QSqlQuery q = c.db.exec(QStringLiteral("SELECT id, password_hash FROM users WHERE telephone = ?"), {phone});
+    if (!q.next())
+        return fail(code::notFound, QStringLiteral("该手机号尚未注册"));
+    if (!verifyPassword(digest, q.value(1).toString()))
+        return fail(code::forbidden, QStringLiteral("密码错误"));
+    const qint64 uid = q.value(0).toLongLong();
+    const QString token = c.sessions.issue(uid);
+    return ok(userRecord(c.db, uid, uid), {{"token", token}});
+}
+
+HttpResponse logout(ServerContext &c, HttpRequest &request)
+{
+    c.sessions.revoke(request.header("access-token"));
+    return ok();
+}
+
+// Issues a code for a phone that is not registered yet. The code itself is only "sent" (written
+// to the server log by /sms/send), never returned, or the check would prove nothing.
+HttpResponse issueCode(ServerContext &c, HttpRequest &request)
+{
+    const QString phone = phoneOrFail(request.pathParams.value(0));
+    if (userIdByPhone(c.db, phone) != 0)
+        return fail(code::conflict, QStringLiteral("该手机号已注册"));
+    QString value = c.config.fixedSmsCode;
+    if (value.isEmpty())
+        value = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QChar('0'));
+    c.db.exec(QStringLiteral("INSERT OR REPLACE INTO codes (telephone, code, expires) VALUES (?, ?, ?)"),
+              {phone, value, nowMs() + codeLifetimeMs});
+    return ok(QString());
+}
+
+HttpResponse sendSms(ServerContext &c, HttpRequest &request)
+{
+    const QString phone = phoneOrFail(queryString(request, "phone"));
+    const QVariant stored = c.db.scalar(QStringLiteral("SELECT code FROM codes WHERE telephone = ? AND expires >= ?"),
+                                        {phone, nowMs()});
+    if (!stored.isValid())
+        return fail(code::notFound, QStringLiteral("请先获取验证码"));
+    logLine(QStringLiteral("sms: verification code for %1 is %2").arg(phone, stored.toString()));
+    return ok();
+}
+
+HttpResponse registerUser(ServerContext &c, HttpRequest &request)
+{
+    const JsonBody body(request);
+    const QString name = body.string("name", 32).trimmed();
+    if (name.isEmpty())
+        badInput(QStringLiteral("昵称不能为空"));
+    const QString phone = phoneOrFail(body.string("telephone", 32));
+    const QString digest = body.string("password", 64);
+    if (!isPasswordDigest(digest))
+        badInput(QStringLiteral("密码格式不正确"));
+    const QString given = body.optionalString("code", {}, 16).trimmed();
+
+    Transaction tx(c.db);
+    const QVariant expected = c.db.scalar(
+        QStringLiteral("SELECT code FROM codes WHERE telephone = ? AND expires >= ?"), {phone, nowMs()});
+    if (given.isEmpty() || !expected.isValid() || expected.toString() != given)
+        return fail(code::badInput, QStringLiteral("验证码错误或已过期"));
+    if (userIdByPhone(c.db, phone) != 0)
+        return fail(code::conflict, QStringLiteral("该手机号已注册"));
+    const qint64 uid = c.db.insert(
+        QStringLiteral("INSERT INTO users (telephone, name, password_hash, created) VALUES (?, ?, ?, ?)"),
+        {phone, name, hashPassword(digest), nowMs()});
+    c.db.exec(QStringLiteral("DELETE FROM codes WHERE telephone = ?"), {phone});
+    const QString token = c.sessions.issue(uid);
+    tx.commit();
+    return ok(userRecord(c.db, uid, uid), {{"token", token}});
+}
+
+HttpResponse userIdOfPhone(ServerContext &c, HttpRequest &request)
+{
+    const QString phone = phoneOrFail(request.pathParams.value(0));
+    const qint64 uid = userIdByPhone(c.db, phone);
+    if (uid == 0)
+        return fail(code::notFound, QStringLiteral("该手机号尚未注册"));
+    return ok(uid);
+}
+
+HttpResponse userById(ServerContext &c, HttpRequest &request)
+{
+    const QJsonObject user = userRecord(c.db, pathId(request, 0, "uid"), request.userId);
+    if (user.isEmpty())
+        return fail(code::notFound, QStringLiteral("用户不存在"));
+    return ok(user);
+}
+
+HttpResponse findUser(ServerContext &c, HttpRequest &request)
+{
+    const auto phone = normalizePhone(request.pathParams.value(0));
+    const qint64 uid = phone ? userIdByPhone(c.db, *phone) : 0;
+    if (uid == 0)
+        return fail(code::notFound, QStringLiteral("未找到该用户"));
+    return ok(userRecord(c.db, uid, request.userId));
+}
+
+} // namespace
+
+void registerAccountApi(Router &router, ServerContext &c)
+{
+    router.add("POST", "/user/login", Access::Public, withContext(c, login));
+    router.add("GET", "/user/logout", Access::User, withContext(c, logout));
+    router.add("POST", "/user/register", Access::Public, withContext(c, registerUser));
+    router.add("GET", "/code/register/{phone}", Access::Public, withContext(c, issueCode));
+    router.add("GET", "/sms/send", Access::Public, withContext(c, sendSms));
+    router.add("GET", "/user/id/{phone}", Access::Public, withContext(c, userIdOfPhone));
+    router.add("GET", "/user/find/{phone}", Access::User, withContext(c, findUser));
+    router.add("GET", "/user/{uid}", Access::User, withContext(c, userById));
+}
+
+} // namespace ovix

@@ -1,0 +1,16 @@
+#pragma once
+// Endpoint families; adding a family is adding a file and a line in Server.cpp.
+namespace ovix {
+
+class Router;
+struct ServerContext;
+
+void registerAccountApi(Router &router, ServerContext &context);
+void registerSnapshotApi(Router &router, ServerContext &context);
+void registerMessageApi(Router &router, ServerContext &context);
+void registerHistoryApi(Router &router, ServerContext &context);
+void registerFileApi(Router &router, ServerContext &context);
+void registerHookApi(Router &router, ServerContext &context);
+void registerAppUpdateApi(Router &router, ServerContext &context);
+
+} // namespace ovix

@@ -1,0 +1,250 @@
+#include "domain/MessageService.h"
+
+#include "domain/Ids.h"
+#include "domain/Records.h"
+#include "http/Envelope.h"
+#include "store/Database.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+namespace ovix {
+
+namespace {
+
+constexpr int userKind = 0;
+constexpr int groupKind = 3;
+
+QString joinIds(const QList<qint64> &ids)
+{
+    QStringList parts;
+    for (qint64 id : ids)
+        parts << QString::number(id);
+    return parts.join(',');
+}
+
+QString idText(qint64 id) { return QString::number(id); }
+
+} // namespace
+
+QString titleWith(const QString &title, const QJsonObject &extra)
+{
+    QJsonObject object;
+    if (!title.trimmed().isEmpty()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(title.toUtf8());
+        if (!doc.isObject())
+            badInput(QStringLiteral("参数 title 必须是 JSON 对象"));
+        object = doc.object();
+    }
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        object.insert(it.key(), it.value());
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+void MessageService::checkMayWriteTo(qint64 from, qint64 to)
+{
+    if (from == to || !userExists(m_db, to))
+        notFound(QStringLiteral("对方不存在"));
+    if (!areFriends(m_db, from, to) && !areColleagues(m_db, from, to))
+        forbidden(QStringLiteral("对方不是您的好友"));
+}
+
+void MessageService::checkMayWriteInGroup(qint64 from, qint64 groupId)
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT owner, state FROM chat_groups WHERE id = ?"), {groupId});
+    if (!q.next() || !isGroupMember(m_db, groupId, from))
+        forbidden(QStringLiteral("您不在该群中"));
+    if (q.value(1).toInt() == 1 && q.value(0).toLongLong() != from)
+        forbidden(QStringLiteral("群组禁言中"));
+}
+
+Sent MessageService::appendToUser(qint64 from, qint64 to, const Draft &draft, Outbox &outbox)
+{
+    checkMayWriteTo(from, to);
+    const Sent sent{m_ids.next(), nowMs()};
+    const QString title = titleWith(draft.title, draft.age > 0 ? QJsonObject{{"age", draft.age}} : QJsonObject{});
+    m_db.exec(QStringLiteral(R"(INSERT INTO messages (id, kind, sender, target, action, content, title, format, extra, age, created)
+                                VALUES (?, ?, ?, ?, '0', ?, ?, ?, '', ?, ?))"),
+              {sent.id, userKind, from, to, draft.content, title, draft.format, draft.age, sent.timestamp});
+    outbox.add(to, PushRecord{sent.id, "0", draft.content, idText(from), idText(to), QString(), title, draft.format,
+                              sent.timestamp});
+    outbox.addToOtherDevices(from, PushRecord{sent.id, "109", draft.content, idText(from), idText(from), idText(to),
+                                              title, draft.format, sent.timestamp});
+    return sent;
+}
+
+Sent MessageService::appendToGroup(qint64 from, qint64 groupId, const Draft &draft, Outbox &outbox)
+{
+    checkMayWriteInGroup(from, groupId);
+    const Sent sent{m_ids.next(), nowMs()};
+    // The display name in the title is the sender's own, whatever the client wrote there.
+    QJsonObject extra{{"name", userName(m_db, from)}};
+    if (draft.age > 0)
+        extra.insert("age", draft.age);
+    const QString title = titleWith(draft.title, extra);
+    m_db.exec(QStringLiteral(R"(INSERT INTO messages (id, kind, sender, target, action, content, title, format, extra, age, created)
+                                VALUES (?, ?, ?, ?, '3', ?, ?, ?, ?, ?, ?))"),
+              {sent.id, groupKind, from, groupId, draft.content, title, draft.format, idText(from), draft.age,
+               sent.timestamp});
+    for (qint64 member : groupMemberIds(m_db, groupId)) {
+        if (member == from)
+            continue;
+        outbox.add(member, PushRecord{sent.id, "3", draft.content, idText(groupId), idText(member), idText(from),
+                                      title, draft.format, sent.timestamp});
+    }
+    outbox.addToOtherDevices(from, PushRecord{sent.id, "320", draft.content, idText(groupId), idText(from),
+                                              idText(from), title, draft.format, sent.timestamp});
+    return sent;
+}
+
+Sent MessageService::sendToUser(qint64 from, qint64 to, const Draft &draft)
+{
+    Outbox outbox;
+    Transaction tx(m_db);
+    const Sent sent = appendToUser(from, to, draft, outbox);
+    m_delivery.store(outbox);
+    tx.commit();
+    m_delivery.push(outbox);
+    return sent;
+}
+
+Sent MessageService::sendToGroup(qint64 from, qint64 groupId, const Draft &draft)
+{
+    Outbox outbox;
+    Transaction tx(m_db);
+    const Sent sent = appendToGroup(from, groupId, draft, outbox);
+    m_delivery.store(outbox);
+    tx.commit();
+    m_delivery.push(outbox);
+    return sent;
+}
+
+Sent MessageService::sendRobotReply(qint64 robotId, const QString &content)
+{
+    QSqlQuery r = m_db.exec(QStringLiteral("SELECT group_id, name FROM group_robots WHERE id = ?"), {robotId});
+    if (!r.next())
+        notFound(QStringLiteral("机器人不存在"));
+    const qint64 groupId = r.value(0).toLongLong();
+    const QString title = titleWith(QString(), {{"name", r.value(1).toString()}});
+    const Sent sent{m_ids.next(), nowMs()};
+    Outbox outbox;
+    Transaction tx(m_db);
+    m_db.exec(QStringLiteral(R"(INSERT INTO messages (id, kind, sender, target, action, content, title, format, extra, created)
+                                VALUES (?, ?, 0, ?, '4', ?, ?, '0', ?, ?))"),
+              {sent.id, groupKind, groupId, content, title, idText(robotId), sent.timestamp});
+    for (qint64 member : groupMemberIds(m_db, groupId))
+        outbox.add(member, PushRecord{sent.id, "4", content, idText(groupId), idText(member), idText(robotId), title,
+                                      "0", sent.timestamp});
+    m_delivery.store(outbox);
+    tx.commit();
+    m_delivery.push(outbox);
+    return sent;
+}
+
+QList<Forwarded> MessageService::forward(qint64 from, const Draft &draft, const QList<ForwardTarget> &targets)
+{
+    // One transaction: a refused target refuses the whole forward, so nothing is half-sent.
+    QList<Forwarded> results;
+    Outbox outbox;
+    Transaction tx(m_db);
+    for (const ForwardTarget &target : targets) {
+        Draft copy = draft;
+        copy.age = target.age;
+        const Sent sent = target.action == QLatin1String("3") ? appendToGroup(from, target.id, copy, outbox)
+                                                              : appendToUser(from, target.id, copy, outbox);
+        results.append({target, sent});
+    }
+    m_delivery.store(outbox);
+    tx.commit();
+    m_delivery.push(outbox);
+    return results;
+}
+
+void MessageService::revoke(qint64 by, qint64 messageId, const QString &action)
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT kind, sender, target, revoked FROM messages WHERE id = ?"), {messageId});
+    if (!q.next() || q.value(1).toLongLong() != by)
+        notFound(QStringLiteral("消息不存在"));
+    const int kind = q.value(0).toInt();
+    if (action != QString::number(kind))
+        badInput(QStringLiteral("参数 action 与消息不符"));
+    if (q.value(3).toInt() != 0)
+        return;   // already recalled: nothing more to tell anyone
+    const qint64 target = q.value(2).toLongLong();
+    const qint64 now = nowMs();
+    Outbox outbox;
+    Transaction tx(m_db);
+    m_db.exec(QStringLiteral("UPDATE messages SET revoked = 1 WHERE id = ?"), {messageId});
+    if (kind == userKind) {
+        outbox.add(target, PushRecord{m_ids.next(), "101", idText(messageId), idText(by), idText(target), QString(),
+                                      QString(), "0", now});
+    } else {
+        const qint64 recordId = m_ids.next();
+        for (qint64 member : groupMemberIds(m_db, target))
+            if (member != by)
+                outbox.add(member, PushRecord{recordId, "310", idText(messageId), idText(target), idText(member),
+                                              idText(by), QString(), "0", now});
+    }
+    m_delivery.store(outbox);
+    tx.commit();
+    m_delivery.push(outbox);
+}
+
+void MessageService::typing(qint64 from, qint64 to)
+{
+    if (from == to || !userExists(m_db, to))
+        notFound(QStringLiteral("对方不存在"));
+    Outbox outbox;
+    outbox.addLiveOnly(to, PushRecord{m_ids.next(), "108", QString(), idText(from), idText(to), QString(), QString(),
+                                      "0", nowMs()});
+    m_delivery.push(outbox);
+}
+
+QList<qint64> MessageService::ownedIds(int kind, qint64 sender, qint64 target, const QList<qint64> &ids)
+{
+    QList<qint64> owned;
+    for (qint64 id : ids) {
+        if (owned.contains(id))
+            continue;
+        if (m_db.scalar(QStringLiteral("SELECT 1 FROM messages WHERE id = ? AND kind = ? AND sender = ? AND target = ?"),
+                        {id, kind, sender, target})
+                .isValid())
+            owned << id;
+    }
+    return owned;
+}
+
+int MessageService::reportRead(qint64 reader, qint64 peer, const QList<qint64> &messageIds)
+{
+    const QList<qint64> ids = ownedIds(userKind, peer, reader, messageIds);
+    if (ids.isEmpty())
+        return 0;
+    Outbox outbox;
+    outbox.add(peer, PushRecord{m_ids.next(), "100", joinIds(ids), idText(reader), idText(peer), QString(), QString(),
+                                "0", nowMs()});
+    m_delivery.send(outbox);
+    return int(ids.size());
+}
+
+int MessageService::reportGroupRead(qint64 reader, qint64 groupId, const QHash<qint64, QList<qint64>> &byMember)
+{
+    if (!isGroupMember(m_db, groupId, reader))
+        forbidden(QStringLiteral("您不在该群中"));
+    Outbox outbox;
+    int counted = 0;
+    for (auto it = byMember.cbegin(); it != byMember.cend(); ++it) {
+        if (it.key() == reader)
+            continue;
+        const QList<qint64> ids = ownedIds(groupKind, it.key(), groupId, it.value());
+        if (ids.isEmpty())
+            continue;
+        counted += int(ids.size());
+        outbox.add(it.key(), PushRecord{m_ids.next(), "321", joinIds(ids), idText(groupId), idText(it.key()),
+                                        idText(reader), QString(), "0", nowMs()});
+    }
+    m_delivery.send(outbox);
+    return counted;
+}
+
+} // namespace ovix

@@ -1,0 +1,25 @@
+#pragma once
+// Thin adapter over Qt's HTTP server: converts requests to our types, answers CORS preflights
+// and adds CORS headers, and writes our responses. All routing lives behind `Dispatch`.
+#include "http/HttpTypes.h"
+
+#include <QAbstractHttpServer>
+#include <functional>
+
+namespace ovix {
+
+class HttpFrontend : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    using Dispatch = std::function<HttpResponse(HttpRequest &)>;
+    explicit HttpFrontend(Dispatch dispatch, QObject *parent = nullptr);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    Dispatch m_dispatch;
+};
+
+} // namespace ovix

@@ -1,0 +1,32 @@
+#pragma once
+// Files under <data-dir>/files/<bucket>/<key>. Only known buckets; keys from a safe character set
+// with at most a few "/"-separated parts, none starting with a dot, so no key leaves its bucket.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace ovix {
+
+struct BucketRule {
+    qint64 maxBytes = 0;
+    bool keyIsOwnerId = false;   // avatars, banners, wallpapers: key must be the uploader's id
+};
+
+class ObjectStore {
+public:
+    explicit ObjectStore(QString root) : m_root(std::move(root)) {}
+
+    static std::optional<BucketRule> bucket(const QString &name);
+    static bool isValidKey(const QString &key);
+
+    // Writes atomically; false on an I/O failure (nothing is left half-written).
+    bool put(const QString &bucket, const QString &key, const QByteArray &data);
+    // Path of a stored file, or nothing.
+    std::optional<QString> find(const QString &bucket, const QString &key) const;
+
+private:
+    QString pathOf(const QString &bucket, const QString &key) const;
+    QString m_root;
+};
+
+} // namespace ovix

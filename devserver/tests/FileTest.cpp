@@ -1,0 +1,129 @@
+// Object store: signed upload, download with a file name, signature and key checks, size limits,
+// and the update files.
+#include "TestServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrlQuery>
+
+using namespace ovix;
+using namespace ovix::test;
+
+class Files : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        token = login("13800000001");
+    }
+    QJsonObject grant(const QString &bucket, const QString &key)
+    {
+        QUrlQuery query;
+        query.addQueryItem("bucket", bucket);
+        query.addQueryItem("name", key);
+        const HttpResult r = http->get("/file/upload/sign?" + query.toString(QUrl::FullyEncoded), token);
+        EXPECT_EQ(r.code(), 200) << r.body.toStdString();
+        return r.data().toObject();
+    }
+    HttpResult upload(const QJsonObject &parameters, const QByteArray &data, const QString &host = {})
+    {
+        const QByteArray boundary = "----ovixtestboundary";
+        QByteArray body;
+        for (auto it = parameters.begin(); it != parameters.end(); ++it)
+            body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + it.key().toUtf8() + "\"\r\n\r\n" +
+                    it.value().toString().toUtf8() + "\r\n";
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"file.png\"\r\n"
+                "Content-Type: image/png\r\n\r\n" + data + "\r\n--" + boundary + "--\r\n";
+        const QString path = host.isEmpty() ? QStringLiteral("/file/upload") : host.mid(base().size());
+        return http->send("POST", path, body, token, {{"Content-Type", "multipart/form-data; boundary=" + boundary}});
+    }
+    QByteArray token;
+};
+
+TEST_F(Files, UploadThenDownloadWithAName)
+{
+    const QJsonObject g = grant("ovix-chat-space", "2026/12/abc.png");
+    EXPECT_EQ(g["host"].toString(), base() + "/file/upload");
+    const QByteArray data("\x89PNG\r\n\x1a\n-some-bytes", 19);
+    const HttpResult stored = upload(g["parameters"].toObject(), data, g["host"].toString());
+    ASSERT_EQ(stored.code(), 200) << stored.body.toStdString();
+
+    const HttpResult plain = http->get("/file/ovix-chat-space/2026/12/abc.png");
+    EXPECT_EQ(plain.body, data);
+    EXPECT_EQ(plain.headers.value("content-type"), "image/png");
+    EXPECT_EQ(plain.headers.value("x-content-type-options"), "nosniff");
+    const HttpResult named = http->get("/file/ovix-chat-space/2026/12/abc.png?name=%E6%8A%A5%E5%91%8A.pdf");
+    EXPECT_EQ(named.headers.value("content-disposition"),
+              "attachment; filename=\"__.pdf\"; filename*=UTF-8''%E6%8A%A5%E5%91%8A.pdf");
+    EXPECT_EQ(http->get("/file/ovix-chat-space/2026/12/missing.png").status, 404);
+}
+
+TEST_F(Files, ForgedOrStaleGrantsStoreNothing)
+{
+    const QJsonObject parameters = grant("ovix-chat-space", "k1.png")["parameters"].toObject();
+    const struct {
+        const char *field;
+        QString value;
+    } tampered[] = {{"key", "k2.png"}, {"bucket", "ovix-moment-space"}, {"signature", QString(64, 'a')},
+                    {"expires", "9999999999"}, {"signature", ""}};
+    for (const auto &t : tampered) {
+        QJsonObject p = parameters;
+        p[t.field] = t.value;
+        const HttpResult r = upload(p, "data");
+        EXPECT_EQ(r.code(), 403) << t.field;
+    }
+    EXPECT_EQ(http->get("/file/ovix-chat-space/k2.png").status, 404);
+    EXPECT_EQ(http->get("/file/ovix-moment-space/k1.png").status, 404);
+    EXPECT_EQ(http->send("POST", "/file/upload", "not a form", token, {{"Content-Type", "text/plain"}}).code(), 400);
+}
+
+TEST_F(Files, GrantsCheckBucketKeyAndOwner)
+{
+    const struct {
+        const char *bucket;
+        const char *key;
+        int code;
+    } cases[] = {{"ovix-chat-space", "../devserver.sqlite", 400}, {"ovix-chat-space", "/etc/passwd", 400},
+                 {"ovix-chat-space", "a/../../b", 400},         {"ovix-chat-space", ".hidden", 400},
+                 {"ovix-chat-space", "a b.png", 400},           {"ovix-chat-space", "", 400},
+                 {"no-such-bucket", "a.png", 400},              {"ovix-user-icon", "10002", 403},
+                 {"ovix-user-icon", "10001", 200},              {"ovix-chat-space", "a/b/c.png", 200}};
+    for (const auto &c : cases) {
+        QUrlQuery query;
+        query.addQueryItem("bucket", c.bucket);
+        query.addQueryItem("name", c.key);
+        EXPECT_EQ(http->get("/file/upload/sign?" + query.toString(QUrl::FullyEncoded), token).code(), c.code)
+            << c.bucket << " " << c.key;
+    }
+    EXPECT_EQ(http->get("/file/ovix-chat-space/%2E%2E/devserver.sqlite").status, 404);
+    EXPECT_EQ(http->get("/file/files/ovix-user-icon/10001").status, 404);
+}
+
+TEST_F(Files, EachBucketHasASizeLimit)
+{
+    const QJsonObject avatar = grant("ovix-user-icon", "10001")["parameters"].toObject();
+    const HttpResult tooBig = upload(avatar, QByteArray(2 * 1024 * 1024 + 1, 'x'));
+    EXPECT_EQ(tooBig.status, 413);
+    EXPECT_EQ(tooBig.code(), 413);
+    EXPECT_NE(http->get("/file/ovix-user-icon/10001").body.size(), 2 * 1024 * 1024 + 1);   // demo picture kept
+    EXPECT_EQ(upload(avatar, QByteArray(2 * 1024 * 1024, 'x')).code(), 200);
+}
+
+TEST_F(Files, UpdateManifestAndInstallerFromTheUpdateDir)
+{
+    EXPECT_EQ(http->get("/app/update.json").status, 404);
+    const QString dir = server->config().updateDir;
+    QDir().mkpath(dir);
+    QFile manifest(dir + "/update.json");
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.write(R"({"version":"3.3.0"})");
+    manifest.close();
+    QFile installer(dir + "/ovix-im-3.3.0.tar.gz");
+    ASSERT_TRUE(installer.open(QIODevice::WriteOnly));
+    installer.write("installer-bytes");
+    installer.close();
+
+    EXPECT_EQ(http->get("/app/update.json").envelope["version"].toString(), "3.3.0");
+    EXPECT_EQ(http->get("/app/download/ovix-im-3.3.0.tar.gz").body, "installer-bytes");
+    EXPECT_EQ(http->get("/app/download/%2E%2E%2Fdevserver.sqlite").status, 404);
+}
