@@ -4,10 +4,13 @@
 #include "assets/asset_scheme_handler.h"
 #include "commands/app_commands.h"
 #include "commands/shell_commands.h"
+#include "commands/sound_commands.h"
 #include "platform/linux/desktop_services.h"
 #include "shell/app_origin.h"
 #include "shell/qt/qt_window_shell.h"
 #include "shell/window_rules.h"
+#include "sound/sound_state.h"
+#include "sound/tone_player.h"
 #include "tray/qt_tray.h"
 #include "tray/tray_flash_loop.h"
 #include "tray/tray_flash_state.h"
@@ -39,7 +42,12 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
     m_rules = std::make_unique<WindowRules>(*m_windows, m_states, m_workers);
     m_windows->setRules(m_rules.get());
 
+    // State objects in their order; the tray's comes with the tray.
+    m_states.manage(std::make_shared<SoundState>(), QStringLiteral("SoundState"));
+    m_tonePlayer = std::make_unique<TonePlayer>();
+
     addAppCommands(m_commands, m_states, *m_rules);
+    addSoundCommands(m_commands, m_states, *m_tonePlayer);
     addShellCommands(m_commands, *m_windows, *m_desktop);
 
     setUpTray();
@@ -57,6 +65,10 @@ HostApp::~HostApp()
     // Workers may be waiting for the main thread; serve them while they finish.
     m_workers.stopAndJoin([] { QCoreApplication::processEvents(); });
     m_tray.reset();
+    if (const auto sound = m_states.get<SoundState>()) {
+        TonePlayer::stop(sound->message);
+        TonePlayer::stop(sound->call);
+    }
     m_windows->setRules(nullptr);
     m_windows->closeAll(); // pages go before their profile
     m_windows.reset();

@@ -16,6 +16,7 @@ class LinuxDesktopServices;
 class QtTray;
 class QtWindowShell;
 class SingleInstance;
+class TonePlayer;
 class TrayMenuHandler;
 class WindowRules;
 
@@ -46,6 +47,7 @@ private:
     QWebEngineProfile *m_profile = nullptr;
     std::unique_ptr<AssetSchemeHandler> m_assets;
     std::unique_ptr<LinuxDesktopServices> m_desktop;
+    std::unique_ptr<TonePlayer> m_tonePlayer;
     std::unique_ptr<QtWindowShell> m_windows;
     std::unique_ptr<WindowRules> m_rules;
     std::unique_ptr<TrayMenuHandler> m_trayHandler;
