@@ -8,5 +8,6 @@ export default defineConfig({
   timeout: 60_000,
   expect: { timeout: 10_000 },
   reporter: [['list']],
-  use: { trace: 'off' },
+  // The client marks elements for tests with data-test="…".
+  use: { trace: 'off', testIdAttribute: 'data-test' },
 });

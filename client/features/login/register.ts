@@ -21,7 +21,7 @@ export async function requestCode(name: string, phone: string): Promise<string |
   if (complaint) return complaint;
   try {
     const answer = await getCode(phone);
-    if (answer.code === 200 && answer.data != null) await sendCode(phone, String(answer.data));
+    if (answer.code === 200 && answer.data != null && answer.data !== '') await sendCode(phone, String(answer.data));
   } catch {
     /* the request layer has reported it */
   }

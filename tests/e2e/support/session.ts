@@ -1,0 +1,38 @@
+// Browser steps shared by the login and shell scenarios: a Debian Chromium, and logging a demo user in.
+import { chromium, expect, type Browser, type Page } from '@playwright/test';
+
+export const DEMO_PASSWORD = 'ovix1234';
+
+export function launchChromium(): Promise<Browser> {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: [
+      '--headless=new',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+      '--disable-sync',
+    ],
+  });
+}
+
+/** Fills the login page and submits it; does not wait for the outcome. */
+export async function submitLogin(page: Page, phone: string, password: string, remember = false): Promise<void> {
+  await expect(page.getByTestId('login-page')).toBeVisible();
+  await page.getByPlaceholder('请输入手机号').fill(phone);
+  await page.getByPlaceholder('请输入密码').fill(password);
+  const box = page.getByTestId('login-remember').locator('input');
+  if ((await box.isChecked()) !== remember) await page.getByText('记住账号密码').click();
+  await page.getByTestId('login-submit').click();
+}
+
+/** Logs in from the login page and waits for the main layout. */
+export async function logIn(page: Page, phone: string, password = DEMO_PASSWORD, remember = false): Promise<void> {
+  await submitLogin(page, phone, password, remember);
+  await expect(page.getByTestId('main-layout')).toBeVisible({ timeout: 20_000 });
+}
+
+/** The error toast currently shown. */
+export const toast = (page: Page, text: string | RegExp) => page.locator('.el-message').filter({ hasText: text });
