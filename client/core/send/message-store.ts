@@ -1,0 +1,26 @@
+// The pipeline's message store over the local database (Messages table).
+import { MessageService } from '@/core/db/services';
+import type { MessageStore, OutgoingRow } from './types';
+
+export const messageStore: MessageStore = {
+  async insertMessage(row) {
+    const [stored] = await MessageService.insert([row as unknown as Record<string, unknown>]);
+    return stored ? (stored as OutgoingRow) : null;
+  },
+  async updateMessageId(serverId, rowId, time) {
+    await MessageService.editData(rowId, { messageId: serverId, loading: 0, fail: 0, timestamp: time, createtime: time });
+  },
+  async updateMessageState(rowId, loading, fail) {
+    await MessageService.editData(rowId, { loading, fail });
+  },
+  async updateRecall(rowId, values) {
+    await MessageService.editData(rowId, values);
+  },
+  async deleteMessage(rowId) {
+    await MessageService.delDataById(rowId);
+  },
+  async getMsg(id) {
+    const rows = await MessageService.getTable({ id: Number(id), or: { messageId: Number(id) } });
+    return (rows[0] as OutgoingRow | undefined) ?? null;
+  },
+};

@@ -1,0 +1,154 @@
+// The send pipeline: local echo, the request, and the outcome written back (server id or failure); re-send,
+// recall, local delete and burning. Every step reports the rows it changed through `onRow`, so the open chat
+// view can show them; the conversation list is reloaded through the conversation port.
+import { canRecall } from '@/core/view/message-view';
+import { buildEcho, type Draft } from './echo';
+import { robotContent } from './compose';
+import type { Answer, ChatTarget, Me, OutgoingRow, SendPorts } from './types';
+
+export const REFUSED_RESEND_TEXT = '您已被移出、删除或者禁言!';
+export const SEND_FAILED_TEXT = '消息发送失败';
+export const RECALL_TOO_LATE_TEXT = '只能撤回5分钟内的消息';
+export const RECALL_FAILED_TEXT = '撤回失败';
+export const RECALLED_CONTENT = '撤回了一条消息';
+
+/** How a changed row should be shown: reset 1 moves it to the end, reset 2 updates it in place. */
+export type RowListener = (row: OutgoingRow, reset?: 1 | 2) => void;
+
+export interface RobotMention {
+  id: number;
+  name: string;
+  uuid: string;
+  webhook: string;
+}
+
+export interface SendResult {
+  row: OutgoingRow | null;
+  ok: boolean;
+  /** Text to show the user when the send did not go through. */
+  error?: string;
+}
+
+const nowOf = (ports: SendPorts) => (ports.now ? ports.now() : Date.now());
+
+function requestBody(target: ChatTarget, row: OutgoingRow): Record<string, unknown> {
+  const body: Record<string, unknown> = { content: row.content, format: row.format, title: row.title };
+  if (target.chataction === '3') body.groupId = target.chatid;
+  else body.uid = target.chatid;
+  if (row.age > 0) body.age = row.age;
+  return body;
+}
+
+async function markFailed(ports: SendPorts, row: OutgoingRow, onRow: RowListener): Promise<OutgoingRow> {
+  const failed = { ...row, loading: 0, fail: 1 };
+  await ports.store.updateMessageState(Number(row.id), 0, 1);
+  await ports.conversations.updateReply();
+  onRow(failed, 2);
+  return failed;
+}
+
+/**
+ * Sends an echoed row and writes the outcome back. Any answer other than code 200 marks the row failed, for
+ * one-to-one chats as for groups, so that a refused message can be re-sent instead of spinning for ever.
+ */
+async function deliver(
+  ports: SendPorts,
+  target: ChatTarget,
+  row: OutgoingRow,
+  onRow: RowListener,
+  robot?: RobotMention | null,
+): Promise<SendResult> {
+  const group = target.chataction === '3';
+  let answer: Answer<number | string>;
+  try {
+    answer = await (group ? ports.api.sendGroupMsg(requestBody(target, row)) : ports.api.sendMsg(requestBody(target, row)));
+  } catch {
+    return { row: await markFailed(ports, row, onRow), ok: false };
+  }
+  const serverId = Number(answer?.data);
+  if (!answer || answer.code !== 200 || !Number.isFinite(serverId) || serverId <= 0) {
+    const failed = await markFailed(ports, row, onRow);
+    return { row: failed, ok: false, error: answer?.message || SEND_FAILED_TEXT };
+  }
+  const time = Number(answer.timestamp) || nowOf(ports);
+  await ports.store.updateMessageId(serverId, Number(row.id), time);
+  const sent: OutgoingRow = { ...row, messageId: serverId, loading: 0, fail: 0, timestamp: time, createtime: time };
+  await ports.conversations.isReply(sent, target.chatid);
+  await ports.conversations.updateReply();
+  onRow(sent, 2);
+  if (group && robot) {
+    const body = { uuid: robot.uuid, messageId: serverId, content: robotContent(row.content, robot.name) };
+    // The robot's answer comes back as a group message; a robot that cannot be reached changes nothing here.
+    ports.api.callRobot(robot.webhook, body).catch(() => undefined);
+  }
+  return { row: sent, ok: true };
+}
+
+/** Local echo, then the send. A removed conversation gets the echo marked failed and no request. */
+export async function sendMessage(
+  ports: SendPorts,
+  target: ChatTarget,
+  me: Me,
+  draft: Draft,
+  onRow: RowListener,
+  robot?: RobotMention | null,
+): Promise<SendResult> {
+  const echo = buildEcho(target, me, draft, nowOf(ports));
+  const stored = await ports.store.insertMessage(echo);
+  if (!stored) return { row: null, ok: false, error: SEND_FAILED_TEXT };
+  onRow(stored, 1);
+  if (target.removed) {
+    await ports.conversations.isReply(stored, target.chatid);
+    await ports.conversations.updateReply();
+    return { row: stored, ok: false };
+  }
+  return deliver(ports, target, stored, onRow, robot);
+}
+
+/** Re-sends a failed row with its stored content, format and title; the bubble moves to the end. */
+export async function resendMessage(
+  ports: SendPorts,
+  target: ChatTarget,
+  row: OutgoingRow,
+  onRow: RowListener,
+): Promise<SendResult> {
+  if (target.removed || target.disabled) return { row, ok: false, error: REFUSED_RESEND_TEXT };
+  await ports.store.updateMessageState(Number(row.id), 1, 0);
+  const sending = { ...row, loading: 1, fail: 0 };
+  onRow(sending, 1);
+  return deliver(ports, target, sending, onRow);
+}
+
+/**
+ * Recalls one of the user's messages within the recall window. The row is turned into the recall notice only
+ * when the server accepted the recall; a refused recall leaves both sides showing the message.
+ */
+export async function recallMessage(
+  ports: SendPorts,
+  row: OutgoingRow,
+  me: Me,
+  onRow: RowListener,
+): Promise<{ ok: boolean; error?: string }> {
+  if (!canRecall(row, me.id, nowOf(ports))) return { ok: false, error: RECALL_TOO_LATE_TEXT };
+  const action = row.type === 'group' ? '3' : '0';
+  let answer: Answer;
+  try {
+    answer = await ports.api.revokeMsg(row.messageId, action);
+  } catch {
+    return { ok: false, error: RECALL_FAILED_TEXT };
+  }
+  if (!answer || answer.code !== 200) return { ok: false, error: answer?.message || RECALL_FAILED_TEXT };
+  const values: Partial<OutgoingRow> = {
+    action: action === '3' ? '310' : '101',
+    backMsg: row.content,
+    backFormat: row.format,
+    format: 0,
+    content: RECALLED_CONTENT,
+  };
+  await ports.store.updateRecall(Number(row.id), values);
+  onRow({ ...row, ...values }, 2);
+  await ports.conversations.updateReply();
+  return { ok: true };
+}
+
+export type { Draft };

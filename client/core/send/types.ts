@@ -1,0 +1,98 @@
+// What the send pipeline needs from the rest of the client, as small interfaces: the API calls, the local
+// message store and the conversation service. The chat view wires the real ones; tests pass fakes.
+
+/** The answer envelope of the API server (code 200 = success). */
+export interface Answer<T = unknown> {
+  code: number;
+  message?: string;
+  data?: T;
+  timestamp?: number;
+}
+
+/** A Messages row as the pipeline writes it. */
+export interface OutgoingRow {
+  id?: number;
+  messageId: number;
+  isLocal: number;
+  type: string;
+  action: string;
+  sender: number;
+  receiver: number;
+  extra: number;
+  name: string;
+  alias: string;
+  title: string;
+  callTime: string;
+  content: string;
+  format: number;
+  quote: string;
+  unread: number;
+  loading: number;
+  fail: number;
+  readCount: number;
+  ageBegineTime: number;
+  appendixId: number;
+  age: number;
+  timestamp: number;
+  createtime: number;
+  backMsg?: string;
+  backFormat?: number;
+}
+
+/** The conversation being written to, as the chat view knows it. */
+export interface ChatTarget {
+  /** Peer, group or system id. */
+  chatid: number;
+  /** "0" one-to-one, "3" group, "2" system. */
+  chataction: string;
+  /** The conversation is marked removed (friend deleted, left or dissolved group): nothing is sent. */
+  removed?: boolean;
+  /** The group is disabled (muted by the system). */
+  disabled?: boolean;
+  /** Burn-after-reading time of the conversation, seconds (0 = off). */
+  age?: number;
+}
+
+export interface Me {
+  id: number;
+  name: string;
+}
+
+export interface SendApi {
+  sendMsg(body: object): Promise<Answer<number | string>>;
+  sendGroupMsg(body: object): Promise<Answer<number | string>>;
+  messageForward(body: object): Promise<Answer<ForwardAnswerEntry[]>>;
+  revokeMsg(id: number, action: string): Promise<Answer>;
+  callRobot(webhook: string, body: object): Promise<unknown>;
+}
+
+export interface ForwardAnswerEntry {
+  id: number | string;
+  action: string;
+  mid: number | string;
+  timestamp?: number;
+}
+
+export interface MessageStore {
+  /** Inserts the row; resolves with it and its row id, or null when the store refused it. */
+  insertMessage(row: OutgoingRow): Promise<OutgoingRow | null>;
+  updateMessageId(serverId: number, rowId: number, time: number): Promise<void>;
+  updateMessageState(rowId: number, loading: number, fail: number): Promise<void>;
+  updateRecall(rowId: number, values: Partial<OutgoingRow>): Promise<void>;
+  deleteMessage(rowId: number): Promise<void>;
+  /** The stored message whose row id or server id equals `id`. */
+  getMsg(id: number): Promise<OutgoingRow | null>;
+}
+
+/** The conversation service: keeps the Replys row current and reloads the list. */
+export interface ConversationPort {
+  isReply(record: OutgoingRow, party: number): Promise<void>;
+  updateReply(): Promise<void>;
+}
+
+export interface SendPorts {
+  api: SendApi;
+  store: MessageStore;
+  conversations: ConversationPort;
+  now?: () => number;
+}
