@@ -61,8 +61,9 @@ HttpResponse logout(ServerContext &c, HttpRequest &request)
     return ok();
 }
 
-// Issues a code for a phone that is not registered yet. The code itself is only "sent" (written
-// to the server log by /sms/send), never returned, or the check would prove nothing.
+// Issues a code for a phone that is not registered yet and "texts" it (the server log stands in
+// for the SMS gateway). The code is not handed to the caller, or the check would prove nothing;
+// only a server started with a fixed test code, which is public anyway, answers it.
 HttpResponse issueCode(ServerContext &c, HttpRequest &request)
 {
     const QString phone = phoneOrFail(request.pathParams.value(0));
@@ -73,7 +74,8 @@ HttpResponse issueCode(ServerContext &c, HttpRequest &request)
         value = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QChar('0'));
     c.db.exec(QStringLiteral("INSERT OR REPLACE INTO codes (telephone, code, expires) VALUES (?, ?, ?)"),
               {phone, value, nowMs() + codeLifetimeMs});
-    return ok(QString());
+    logLine(QStringLiteral("sms: verification code for %1 is %2").arg(phone, value));
+    return ok(c.config.fixedSmsCode.isEmpty() ? QString() : value);
 }
 
 HttpResponse sendSms(ServerContext &c, HttpRequest &request)

@@ -52,7 +52,7 @@ TEST_F(Accounts, RegistrationNeedsTheIssuedCode)
 
     const HttpResult issued = http->get("/code/register/" + phone);
     EXPECT_EQ(issued.code(), 200);
-    EXPECT_NE(issued.data().toString(), "123456");                      // the code is never handed out
+    EXPECT_EQ(issued.data().toString(), "123456");                      // a fixed test code is public anyway
     EXPECT_EQ(http->get("/sms/send?phone=13900000001&code=").code(), 200);
 
     QJsonObject wrong = form;
@@ -73,6 +73,19 @@ TEST_F(Accounts, RegistrationNeedsTheIssuedCode)
     EXPECT_EQ(http->post("/user/register", right).code(), 400);          // the code is used up
     EXPECT_EQ(http->get("/code/register/" + phone).code(), 409);         // the phone is taken
     EXPECT_EQ(http->send("POST", "/user/login?telephone=%2B8613900000001&password=" + md5("secret-1")).code(), 200);
+}
+
+class RandomCodes : public ServerTest {
+protected:
+    void adjust(ServerConfig &config) override { config.fixedSmsCode.clear(); }
+};
+
+TEST_F(RandomCodes, IssuedCodesAreNeverHandedOut)
+{
+    const HttpResult issued = http->get("/code/register/+8613900000003");
+    EXPECT_EQ(issued.code(), 200);
+    EXPECT_TRUE(issued.data().toString().isEmpty());
+    EXPECT_EQ(http->get("/sms/send?phone=13900000004&code=1").code(), 404);   // nothing issued for that phone
 }
 
 TEST_F(Accounts, PasswordDigestsAreNeverStored)
