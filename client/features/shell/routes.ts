@@ -34,7 +34,7 @@ export const routes: RouteRecordRaw[] = [
   { name: 'uimanager', path: '/uimanager', component: pending, meta: { customNavBar: true, requireAuth: true, title: '界面管理器' } },
   { name: 'link', path: '/link', component: pending, meta: { customNavBar: true, title: '网址预览' } },
   { name: 'video', path: '/video', component: () => import('./VideoView.vue'), meta: { customNavBar: true } },
-  { name: 'groupChat', path: '/chat/group-chat', component: pending, meta: { requireAuth: true, title: '聊天' } },
+  { name: 'groupChat', path: '/chat/group-chat', component: () => import('@/features/chat/ChatView.vue'), meta: { requireAuth: true, title: '聊天' } },
   { name: 'groupInfo', path: '/chat/group-chat/groupinfo', component: pending, meta: { requireAuth: true, title: '群设置' } },
   { name: 'redPacket', path: '/chat/group-chat/redpacket', component: pending, meta: { requireAuth: true, title: '发红包' } },
   { name: 'microChat', path: '/micro/chat', component: pending, meta: { requireAuth: true, title: '服务号消息' } },

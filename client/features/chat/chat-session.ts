@@ -1,0 +1,168 @@
+// The state of the open conversation: its header, the shown messages (oldest at the top), paging by row-id
+// cursor, the jump window, merging announced messages, and read marking. The view supplies scrolling.
+import { reactive, shallowRef } from 'vue';
+import type { Row } from '@/core/db';
+import { chatType } from '@/core/conversations/reply-rules';
+import { burnPlaceholder } from '@/core/view/burn';
+import { canLoadOlder, findMessageIndex, mergeMessage, prependPage } from '@/core/view/paging';
+import { store } from '@/store';
+import {
+  GetCurrentReply,
+  GetMessageList,
+  getMsg,
+  groupMembers,
+  groupRobots,
+  markRead,
+  organizationLine,
+  partyRow,
+  type ChatKey,
+} from './chat-data';
+import { whenStoreReady } from './store-ready';
+
+export interface ChatState {
+  chatid: number;
+  chataction: string;
+  firstId: number;
+  page: number;
+  status: number;
+  reply: Row | null;
+  party: Row | null;
+  title: string;
+  subtitle: string;
+  typing: boolean;
+  age: number;
+  placeholder: string;
+  members: Row[];
+  robots: Row[];
+  loading: boolean;
+}
+
+export type ScrollIntent = 'bottom' | 'keep-top' | 'follow' | { toId: number } | null;
+
+const TYPING_MS = 3000;
+
+export function useChatSession(onScroll: (intent: ScrollIntent) => void) {
+  const state = reactive<ChatState>({
+    chatid: 0, chataction: '0', firstId: 0, page: 0, status: 0, reply: null, party: null, title: '', subtitle: '',
+    typing: false, age: 0, placeholder: '', members: [], robots: [], loading: false,
+  });
+  const messages = shallowRef<Row[]>([]);
+  let generation = 0;
+  let typingTimer: ReturnType<typeof setTimeout> | undefined;
+
+  const userId = () => Number(store.state.user.user?.id ?? 0);
+  const key = (): ChatKey => ({ party: state.chatid, action: state.chataction, userId: userId() });
+  const kind = () => chatType(state.chataction);
+
+  async function loadHeader() {
+    const reply = await GetCurrentReply(state.chatid, state.chataction);
+    const party = await partyRow(state.chatid, state.chataction);
+    state.reply = reply;
+    state.party = party;
+    state.age = Number(reply?.age) || 0;
+    state.placeholder = burnPlaceholder(state.age);
+    state.title = String(reply?.alias || reply?.name || party?.alias || party?.name || (kind() === 'system' ? '系统通知' : ''));
+    state.subtitle = kind() === 'chat' ? await organizationLine(state.chatid) : '';
+    if (kind() === 'group') {
+      const [members, robots] = await Promise.all([groupMembers(state.chatid), groupRobots(state.chatid)]);
+      state.members = members;
+      state.robots = robots;
+      const alias: Record<string, string> = {};
+      for (const m of members) if (m.alias) alias[String(m.uid)] = String(m.alias);
+      store.commit('user/SET_MEMBERALIAS', alias);
+    } else {
+      state.members = [];
+      state.robots = [];
+    }
+  }
+
+  async function readShown(rows: readonly Row[]) {
+    const changed = await markRead(key(), rows);
+    if (!changed.length) return;
+    const list = [...messages.value];
+    for (const row of changed) {
+      const at = findMessageIndex(list, Number(row.id));
+      if (at >= 0) list[at] = { ...list[at], unread: 0, ageBegineTime: row.ageBegineTime };
+    }
+    messages.value = list;
+    const reply = await GetCurrentReply(state.chatid, state.chataction);
+    state.reply = reply;
+  }
+
+  /** Opens a conversation (or re-opens it around `showId`). */
+  async function open(chatid: number, chataction: string, showId?: number) {
+    const mine = ++generation;
+    Object.assign(state, { chatid, chataction, firstId: 0, page: 0, status: 0, typing: false, loading: true });
+    messages.value = [];
+    if (!(await whenStoreReady()) || mine !== generation) return;
+    await loadHeader();
+    if (mine !== generation) return;
+    const result = await GetMessageList(key(), 0, 0, showId || undefined);
+    if (mine !== generation) return;
+    const { messages: list, firstId } = prependPage([], result.data, 0);
+    messages.value = list;
+    Object.assign(state, { firstId, status: result.page.countPage, loading: false });
+    onScroll(showId ? { toId: showId } : 'bottom');
+    await readShown(list);
+  }
+
+  /** Scrolled to the top: the next 20 older messages, keeping the previously top message in place. */
+  async function loadOlder() {
+    if (state.loading || !canLoadOlder(state.firstId, state.page, state.status)) return;
+    const mine = generation;
+    state.loading = true;
+    const result = await GetMessageList(key(), state.firstId, state.page + 1);
+    state.loading = false;
+    if (mine !== generation || !result.data.length) return;
+    const { messages: list, firstId } = prependPage(messages.value, result.data, state.firstId);
+    messages.value = list;
+    state.firstId = firstId;
+    state.page += 1;
+    onScroll('keep-top');
+    await readShown(result.data);
+  }
+
+  /** Shows a row the pipeline or the dispatcher changed (reset 1: move to the end; 2: in place). */
+  function showRow(row: Row, reset?: number, atBottom = true) {
+    if (!belongsHere(row)) return;
+    const merged = mergeMessage(messages.value, row, reset, atBottom);
+    messages.value = merged.messages;
+    if (merged.scroll) onScroll('follow');
+  }
+
+  function belongsHere(row: Row): boolean {
+    if (row.type !== kind()) return false;
+    if (kind() === 'group') return Number(row.sender) === state.chatid;
+    return Number(row.sender) === state.chatid || Number(row.receiver) === state.chatid;
+  }
+
+  function dropRow(rowId: number) {
+    messages.value = messages.value.filter((m) => Number(m.id) !== Number(rowId));
+  }
+
+  /** "updateMessageList" for this conversation: find the row and show it, or reload without an id. */
+  async function onMessageAnnounced(payload: { id?: number; chatid?: number | string; reset?: number }, atBottom: boolean) {
+    if (String(payload?.chatid) !== String(state.chatid)) return;
+    if (payload.id === undefined || payload.id === null) return open(state.chatid, state.chataction);
+    const row = await getMsg(Number(payload.id));
+    if (!row) return;
+    const isNew = findMessageIndex(messages.value, Number(payload.id)) < 0;
+    showRow(row, payload.reset, atBottom);
+    if (isNew) await readShown([row]);
+    if (kind() === 'group' && isNew && Number(row.extra) !== userId()) await loadHeader();
+  }
+
+  function onEntering(payload: { chatid?: number | string }) {
+    if (String(payload?.chatid) !== String(state.chatid) || kind() !== 'chat') return;
+    state.typing = true;
+    if (typingTimer) clearTimeout(typingTimer);
+    typingTimer = setTimeout(() => (state.typing = false), TYPING_MS);
+  }
+
+  function close() {
+    generation++;
+    if (typingTimer) clearTimeout(typingTimer);
+  }
+
+  return { state, messages, open, loadOlder, showRow, dropRow, onMessageAnnounced, onEntering, loadHeader, close, key };
+}
