@@ -9,6 +9,8 @@ import { setNavigator } from './features/windows/navigation';
 import { endSession } from './features/shell/session';
 import { shellPlugin } from './features/shell/plugin';
 import { store } from './store';
+import { installDispatcher } from './features/conversations/dispatch';
+import { installAlerts } from './features/alerts/install';
 
 document.title = siteinfo.webName;
 if (siteinfo.isConsole) {
@@ -23,6 +25,9 @@ configureRequest({
   getToken: () => store.state.user.token,
   onSessionExpired: () => endSession(),
 });
+
+installDispatcher();
+installAlerts();
 
 const router = buildRouter();
 setNavigator((path) => router.push(path));

@@ -4,3 +4,11 @@ import { invoke } from './bridge';
 export const getAppVersion = () => invoke<string>('get_app_version');
 
 export const setTrayFlash = (flashing: boolean) => invoke<null>('set_tray_flash', { flashing });
+
+/** Plays the message chime through the system's command-line player (when the page may not play audio). */
+export const playMessageSound = () => invoke<null>('play_message_sound');
+
+/** Starts the ring tone of an incoming call; `stopCallSound` ends it. */
+export const playCallSound = () => invoke<null>('play_call_sound');
+
+export const stopCallSound = () => invoke<null>('stop_call_sound');

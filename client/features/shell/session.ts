@@ -25,7 +25,8 @@ export async function dataStartup(): Promise<void> {
 /** Starts the push connection with the dispatcher behind it; a reconnection fetches the offline list again. */
 export function startPush(): void {
   connectSocket({
-    onMessage: interceptSessionNotices((record) => utils.handleInbound(record)),
+    // The dispatcher acknowledges and routes every record, the login-ending notices included.
+    onMessage: (record) => utils.handleInbound(record),
     onReconnected: () => void utils.getOfflines().catch((e) => console.warn('离线消息获取失败', e)),
   });
 }

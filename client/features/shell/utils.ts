@@ -25,7 +25,8 @@ export const utils = {
    * acknowledged here: the server keeps the list until the dispatcher has stored it and says so.
    */
   async getOfflines(): Promise<void> {
-    const answer = await lookupOffline();
+    // Callers do not wait for this; a server that cannot be reached leaves the list for the next fetch.
+    const answer = await lookupOffline().catch((e) => void console.warn('离线消息获取失败', e));
     if (answer && answer.code === 200 && Array.isArray(answer.data) && answer.data.length) {
       await utils.filterMessage(answer.data as InboundRecord[]);
     }

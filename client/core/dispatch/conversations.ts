@@ -1,0 +1,92 @@
+// Keeping conversations (Replys rows) current as messages are stored (`isReply`), and the coalesced
+// recounts and reloads behind them. Every stored record updates its conversation at once; the badge recount,
+// the tab badges and the list reload that follow are merged, so a burst of records costs one of each.
+import { MessageService, ReplyService, type Row } from '../db';
+import { newReplyNeedsRecount, replyBody } from '../conversations/reply-body';
+import { chatType, planReplyUpdate, type ChatType, type ReplyRecord, type RoutePath } from '../conversations/reply-rules';
+import type { Lookups, Me } from './lookups';
+
+export interface ConversationContext extends Me {
+  route: RoutePath | null | undefined;
+}
+
+export interface ReplyTarget {
+  record: ReplyRecord;
+  /** The other party: the peer, the group, the service account or the system channel. */
+  partyId: number;
+}
+
+/** The party and the user of a record (`isReply` arguments): 109 is about the peer in `extra`. */
+export function replyTarget(record: ReplyRecord): ReplyTarget {
+  const action = String(record.action);
+  return { record, partyId: Number(action === '109' ? record.extra : record.sender) };
+}
+
+const keyOf = (kind: ChatType, partyId: number) => `${kind}:${partyId}`;
+
+/** What a batch of `isReply` calls left to do: badges to recount, and whether the tab badges changed. */
+export interface ReplyChanges {
+  recount: Map<string, { id: number; kind: ChatType; partyId: number }>;
+  tabs: boolean;
+}
+
+/**
+ * Applies `isReply` to records in order. Conversations are read once per batch and written once at the end;
+ * the result is the same as updating after each record.
+ */
+export async function applyReplies(targets: readonly ReplyTarget[], ctx: ConversationContext, lookups: Lookups): Promise<ReplyChanges> {
+  const entries = new Map<string, { row: Row; kind: ChatType; partyId: number; fresh: boolean; recount: boolean }>();
+  const changes: ReplyChanges = { recount: new Map(), tabs: false };
+
+  for (const { record, partyId } of targets) {
+    if (!Number.isFinite(partyId)) continue;
+    const kind = chatType(record.action);
+    const key = keyOf(kind, partyId);
+    let entry = entries.get(key);
+    if (!entry) {
+      const [existing] = await ReplyService.getTable({ type: kind, sender: partyId, receiver: ctx.userId });
+      if (!existing) {
+        const rows = await lookups.partyRows(kind, partyId);
+        const body = replyBody(record, partyId, ctx.userId, { route: ctx.route, userName: ctx.userName, rows });
+        entries.set(key, { row: body, kind, partyId, fresh: true, recount: false });
+        if (newReplyNeedsRecount(body)) changes.tabs = true;
+        continue;
+      }
+      entry = { row: existing, kind, partyId, fresh: false, recount: false };
+      entries.set(key, entry);
+    }
+    const plan = planReplyUpdate(entry.row as never, record, ctx);
+    if (plan.symbols !== undefined) entry.row.symbols = plan.symbols;
+    if (plan.clearRemove) entry.row.remove = 0;
+    entry.row.updatetime = plan.updatetime;
+    entry.row.messageId = plan.messageId;
+    if (plan.recountBadge) entry.recount = changes.tabs = true;
+  }
+
+  const fresh = [...entries.values()].filter((e) => e.fresh);
+  if (fresh.length) {
+    const stored = await ReplyService.insert(fresh.map((e) => e.row));
+    const ids = new Map(stored.map((r) => [keyOf(r.type, Number(r.sender)), Number(r.id)]));
+    for (const e of fresh) e.row.id = ids.get(keyOf(e.kind, e.partyId));
+  }
+  for (const [key, e] of entries) {
+    if (e.row.id === undefined) continue;
+    if (!e.fresh) {
+      const { symbols, remove, updatetime, messageId } = e.row;
+      const values: Row = { remove, updatetime, messageId };
+      if (symbols !== undefined) values.symbols = symbols;
+      await ReplyService.editData(e.row.id, values);
+    }
+    if (e.recount) changes.recount.set(key, { id: Number(e.row.id), kind: e.kind, partyId: e.partyId });
+  }
+  return changes;
+}
+
+/** `setReplyBadge`: the conversation's badge is its number of unread messages from the party. */
+export async function recountReplyBadge(id: number, kind: ChatType, partyId: number, userId: number): Promise<number> {
+  const condition: Record<string, unknown> = { type: kind, sender: partyId, unread: 1 };
+  if (kind === 'group') condition.extra = { '!=': userId };
+  const badge = await MessageService.getTotals(condition);
+  await ReplyService.editData(id, { badge });
+  return badge;
+}

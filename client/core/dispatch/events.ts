@@ -1,0 +1,74 @@
+// The chat-side events of the event table: read receipts (100, 321), recalls (101, 310) and the typing notice
+// (108). Each only touches the messages of the conversation the record comes from, so a record naming ids
+// of another conversation changes nothing there.
+import { MessageService } from '../db';
+import type { RoutePath } from '../conversations/reply-rules';
+import type { InboundRecord } from './message-row';
+
+export const RECALLED_TEXT = '撤回了一条消息';
+
+export interface EventContext {
+  userId: number;
+  route: RoutePath | null | undefined;
+  now: () => number;
+  emit: (event: string, payload: unknown) => void;
+}
+
+/** Server ids from a comma-separated list; anything that is not an id is left out. */
+export function idList(content: string | undefined): number[] {
+  return String(content ?? '')
+    .split(',')
+    .map((s) => s.trim())
+    .filter((s) => /^\d+$/.test(s))
+    .map(Number);
+}
+
+/** 100: the peer read my messages. Their burn-after-reading countdown starts now. */
+export async function peerRead(r: InboundRecord, ctx: EventContext): Promise<void> {
+  const ids = idList(r.content);
+  if (!ids.length) return;
+  const peer = Number(r.sender);
+  await MessageService.updateUnreads(
+    { unread: 0, ageBegineTime: ctx.now() },
+    { type: 'chat', messageId: { in: ids }, sender: ctx.userId, receiver: peer },
+  );
+  for (const id of ids) ctx.emit('updateMessageList', { id, chatid: peer, reset: 2 });
+}
+
+/** 321: members read my group messages. The countdown starts with the first reader; each reader counts once. */
+export async function membersRead(r: InboundRecord, ctx: EventContext): Promise<void> {
+  const ids = idList(r.content);
+  if (!ids.length) return;
+  const group = Number(r.sender);
+  const mine = { type: 'group', messageId: { in: ids }, sender: group, extra: ctx.userId };
+  await MessageService.updateUnreads({ ageBegineTime: ctx.now() }, { ...mine, readCount: 0 });
+  await MessageService.updateUnreads({ unread: 0, readCount: { '+': 1 } }, mine);
+  for (const id of ids) ctx.emit('updateMessageList', { id, chatid: group, reset: 2 });
+}
+
+/** 101 and 310: a message was recalled. Its old content and format are kept for re-editing. */
+export async function recall(r: InboundRecord, ctx: EventContext): Promise<boolean> {
+  const [id] = idList(r.content);
+  if (id === undefined) return false;
+  const action = String(r.action);
+  const [row] = await MessageService.getTable({ messageId: id, sender: Number(r.sender) });
+  const peerRecall = row && (action === '310' ? row.type === 'group' : row.type === 'chat');
+  if (!peerRecall) return false;
+  await MessageService.editData(row.id, {
+    action,
+    backMsg: String(row.content ?? ''),
+    backFormat: Number(row.format) || 0,
+    format: 0,
+    content: RECALLED_TEXT,
+  });
+  ctx.emit('updateMessageList', { id, chatid: Number(r.sender), reset: 2 });
+  return true;
+}
+
+/** 108: the peer is typing; only the open one-to-one chat with that peer hears of it. */
+export function typing(r: InboundRecord, ctx: EventContext): void {
+  const route = ctx.route;
+  if (route && String(route.action) === '0' && String(route.id) === String(r.sender)) {
+    ctx.emit('entering', { chatid: Number(r.sender) });
+  }
+}

@@ -1,0 +1,114 @@
+// Store reads the dispatcher needs for one record or one batch of records: who wrote a message, the party rows
+// a new conversation copies, the quoted message. A batch keeps what it has read, so a catch-up of thousands
+// of messages from a few hundred parties reads each party once.
+import {
+  DisturbService,
+  GroupService,
+  MemberService,
+  MessageService,
+  OfficialService,
+  UserService,
+  type Row,
+} from '../db';
+import type { PartyRows } from '../conversations/reply-body';
+import { chatType } from '../conversations/reply-rules';
+import { quotedId, titleName, type AuthorNames, type InboundRecord } from './message-row';
+
+export interface Me {
+  userId: number;
+  userName: string;
+}
+
+/** Asks the server for a user the store does not know yet (a stranger writing first); null when unknown. */
+export type FetchUserName = (id: number) => Promise<string | null>;
+
+export class Lookups {
+  private readonly cache = new Map<string, Promise<unknown>>();
+
+  constructor(
+    private readonly me: Me,
+    private readonly fetchUserName: FetchUserName = async () => null,
+  ) {}
+
+  private once<T>(key: string, read: () => Promise<T>): Promise<T> {
+    let hit = this.cache.get(key) as Promise<T> | undefined;
+    if (!hit) {
+      hit = read().catch(() => undefined as T);
+      this.cache.set(key, hit);
+    }
+    return hit;
+  }
+
+  /** Forget a row that was just written, so the next read sees it. */
+  forget(prefix: string): void {
+    for (const key of this.cache.keys()) if (key.startsWith(prefix)) this.cache.delete(key);
+  }
+
+  user(id: number): Promise<Row | undefined> {
+    return this.once(`user:${id}`, async () => (await UserService.getTable({ id }))[0]);
+  }
+
+  group(id: number): Promise<Row | undefined> {
+    return this.once(`group:${id}`, async () => (await GroupService.getTable({ id }))[0]);
+  }
+
+  official(id: number): Promise<Row | undefined> {
+    return this.once(`official:${id}`, async () => (await OfficialService.getTable({ id }))[0]);
+  }
+
+  member(groupId: number, uid: number): Promise<Row | undefined> {
+    return this.once(`member:${groupId}:${uid}`, async () => (await MemberService.getTable({ groupId, uid }))[0]);
+  }
+
+  systemMuted(): Promise<boolean> {
+    return this.once('system-muted', async () => (await DisturbService.getTotals({ type: 3 })) > 0);
+  }
+
+  private strangerName(id: number): Promise<string> {
+    return this.once(`stranger:${id}`, async () => (await this.fetchUserName(id)) || String(id));
+  }
+
+  /**
+   * The author's display and remark names (`getMessageNameAlias`) and the quoted message. A one-to-one author
+   * missing from Users is asked of the server and, failing that, named by id: the Messages row needs a name and
+   * a message must not be dropped for want of one.
+   */
+  async authorNames(stored: InboundRecord): Promise<AuthorNames> {
+    const quote = await this.quote(stored);
+    const kind = chatType(stored.action);
+    const sender = Number(stored.sender);
+    if (kind === 'system') return { name: '系统', alias: '', quote };
+    if (kind === 'official') {
+      const row = await this.official(sender);
+      return { name: String(row?.name ?? '服务号'), alias: '', quote };
+    }
+    if (kind === 'group') {
+      const author = Number(stored.extra);
+      const mine = author === this.me.userId;
+      const user = mine ? undefined : await this.user(author);
+      let alias = String(user?.alias ?? '');
+      if (!mine && !alias) alias = String((await this.member(sender, author))?.alias ?? '');
+      const name = titleName(stored) || (mine ? this.me.userName : String(user?.name ?? '')) || String(author);
+      return { name, alias, quote };
+    }
+    if (sender === this.me.userId) return { name: this.me.userName, alias: '', quote };
+    const user = await this.user(sender);
+    if (user) return { name: String(user.name ?? ''), alias: String(user.alias ?? ''), quote };
+    return { name: await this.strangerName(sender), alias: '', quote };
+  }
+
+  private async quote(r: InboundRecord): Promise<string> {
+    const qt = quotedId(r);
+    if (!qt || !Number.isFinite(Number(qt))) return '';
+    const [row] = await MessageService.getTable({ messageId: Number(qt), or: { id: Number(qt) } });
+    return row ? JSON.stringify(row) : '';
+  }
+
+  /** The rows a new conversation copies from its party. */
+  async partyRows(kind: string, partyId: number): Promise<PartyRows> {
+    if (kind === 'chat') return { user: (await this.user(partyId)) as PartyRows['user'] };
+    if (kind === 'group') return { group: (await this.group(partyId)) as PartyRows['group'] };
+    if (kind === 'official') return { official: (await this.official(partyId)) as PartyRows['official'] };
+    return { systemMuted: await this.systemMuted() };
+  }
+}

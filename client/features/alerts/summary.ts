@@ -1,0 +1,113 @@
+// What an alert says about a new message: its one-line text, the conversation's title and avatar, and where a
+// click leads. Everything here is plain text; the pop-up cards show it as text and notifications take it as is.
+import { GroupService, OfficialService, UserService } from '@/core/db';
+import { parseJsonObject, textField } from '@/core/view/types';
+import { siteinfo } from '@/features/rest/siteinfo';
+
+export interface AlertMessage {
+  action: string;
+  sender: string | number;
+  format?: string | number;
+  content?: string;
+  title?: string;
+  extra?: string | number;
+}
+
+export interface ChatRoute {
+  name: 'microChat' | 'groupChat';
+  query: { id: string; action: string };
+}
+
+export interface ConversationSummary {
+  title: string;
+  body: string;
+  avatar: string;
+  route: ChatRoute | null;
+  conversationId: string;
+}
+
+const FORMAT_TEXT: Record<number, string> = {
+  1: '[图片]', 2: '[语音]', 3: '[视频]', 4: '[文件]', 5: '[位置]', 6: '[链接]', 7: '[链接]', 14: '[名片]', 15: '[表情]',
+  18: '[服务号名片]',
+};
+
+const ENTITIES: Record<string, string> = { '&nbsp;': ' ', '&lt;': '<', '&gt;': '>', '&quot;': '"', '&#39;': "'", '&amp;': '&' };
+
+/** Line breaks become spaces, every other tag goes, entities are read; trimmed. */
+export function stripHtml(text: string): string {
+  return String(text ?? '')
+    .replace(/<br\s*\/?>/gi, ' ')
+    .replace(/<[^>]*>/g, '')
+    .replace(/&(nbsp|lt|gt|quot|#39|amp);/g, (e) => ENTITIES[e])
+    .trim();
+}
+
+export function messageText(m: AlertMessage): string {
+  const fixed = FORMAT_TEXT[Number(m.format)];
+  if (fixed) return fixed;
+  let text = String(m.content ?? '');
+  if (text.trim().startsWith('{')) {
+    const json = parseJsonObject(text);
+    if (Object.keys(json).length || text.trim() === '{}') {
+      const banner = json.banner && typeof json.banner === 'object' ? (json.banner as Record<string, unknown>) : {};
+      text = textField(json, 'text') || textField(json, 'title') || textField(json, 'name') || textField(banner, 'title');
+    }
+  }
+  const line = Array.from(stripHtml(text)).slice(0, 120).join('');
+  return line || '[新消息]';
+}
+
+export function avatarUrl(prefix: string, id: unknown): string {
+  const key = String(id ?? '').trim();
+  return key && key !== '-1' ? siteinfo.baseUrl + prefix + encodeURIComponent(key) : siteinfo.logo;
+}
+
+export function conversationRoute(m: AlertMessage): ChatRoute | null {
+  const action = String(m.action);
+  const id = String(m.sender);
+  if (action === '200') return { name: 'microChat', query: { id, action } };
+  if (action === '0' || action === '3' || action === '4') return { name: 'groupChat', query: { id, action } };
+  return null;
+}
+
+async function first(read: Promise<Array<Record<string, unknown>>>): Promise<Record<string, unknown> | undefined> {
+  try {
+    return (await read)[0];
+  } catch {
+    return undefined;
+  }
+}
+
+export async function resolveConversation(m: AlertMessage): Promise<ConversationSummary> {
+  const action = String(m.action);
+  const sender = Number(m.sender);
+  const text = messageText(m);
+  const base = { conversationId: String(m.sender), route: conversationRoute(m) };
+  if (action === '2') return { ...base, route: null, title: '系统消息', body: text, avatar: siteinfo.logo };
+  if (action === '3' || action === '4') {
+    const group = await first(GroupService.getTable({ id: sender }));
+    const member = textField(parseJsonObject(m.title), 'name');
+    const hasExtra = m.extra !== undefined && m.extra !== null && m.extra !== '';
+    return {
+      ...base,
+      title: String(group?.name || '群聊'),
+      body: member ? `${member}：${text}` : text,
+      avatar: hasExtra ? avatarUrl(siteinfo.avatarConst, m.extra) : siteinfo.logo,
+    };
+  }
+  if (action === '200') {
+    const account = await first(OfficialService.getTable({ id: sender }));
+    return { ...base, title: String(account?.name || '服务号'), body: text, avatar: avatarUrl(siteinfo.micro, m.sender) };
+  }
+  const user = await first(UserService.getTable({ id: sender }));
+  const title = String(user?.alias || user?.name || user?.nickname || '新消息');
+  return { ...base, title, body: text, avatar: avatarUrl(siteinfo.avatarConst, m.sender) };
+}
+
+/** The message belongs to the chat shown in this window. */
+export function isCurrentConversation(m: AlertMessage, target: { id?: unknown; action?: unknown } | null | undefined): boolean {
+  if (!target || target.id === undefined || target.id === null || target.id === '') return false;
+  const action = String(m.action);
+  if (!['0', '3', '4', '200'].includes(action) || String(target.action) !== action) return false;
+  return String(target.id) === String(m.sender);
+}

@@ -1,0 +1,66 @@
+// Wires the inbound dispatcher and the list refresher to this window's store, bus, REST endpoints and alerts,
+// and installs them in the shell's utility object.
+import { Dispatcher, Refresher } from '@/core/dispatch';
+import type { InboundRecord } from '@/core/dispatch';
+import type { RoutePath } from '@/core/conversations/reply-rules';
+import { lookupOffline, receiveAll, receiveMessage } from '@/features/rest/api/message';
+import { getUserInfo } from '@/features/login/api';
+import { bus } from '@/features/shell/bus';
+import { utils } from '@/features/shell/utils';
+import { onAccountDisabled, onLoggedInElsewhere } from '@/features/shell/session';
+import { notifyNewMessage } from '@/features/alerts/notify';
+import { store } from '@/store';
+
+export function currentSession(): { userId: number; userName: string } | null {
+  const user = store.state.user.user;
+  if (!user || user.id === undefined || user.id === null) return null;
+  return { userId: Number(user.id), userName: String(user.name ?? '') };
+}
+
+export function currentRoute(): RoutePath | null {
+  const path = store.state.user.routePath as RoutePath | undefined;
+  return path && path.id !== undefined ? path : null;
+}
+
+export const refresher = new Refresher({
+  userId: () => currentSession()?.userId ?? null,
+  onList: (rows) => store.commit('user/SET_REPLYLIST', rows),
+  onBadges: (badges) => {
+    store.commit('user/SET_CHATNUMBER', badges.chatNumber);
+    store.commit('user/SET_BOOKNUMBER', badges.bookNumber);
+    bus.emit('setAppBadge', badges.appBadge);
+  },
+});
+
+export const dispatcher = new Dispatcher({
+  session: currentSession,
+  route: currentRoute,
+  api: {
+    receive: receiveMessage,
+    receiveAll,
+    lookupOffline,
+    fetchUserName: async (id) => {
+      const answer = await getUserInfo(id);
+      return answer?.code === 200 && answer.data?.name ? String(answer.data.name) : null;
+    },
+  },
+  emit: (event, payload) => bus.emit(event, payload),
+  refresher,
+  notifyNewMessage: (record) => notifyNewMessage(record as never),
+  loggedInElsewhere: (record) => onLoggedInElsewhere(record as never),
+  accountDisabled: () => onAccountDisabled(),
+});
+
+/** Reloads the conversation list and recounts the tab badges (`updateReply`). */
+export function updateReply(): Promise<void> {
+  return refresher.request({ tabs: true, list: true });
+}
+
+export function installDispatcher(): void {
+  utils.handleInbound = (record) => dispatcher.handleInbound(record as unknown as InboundRecord);
+  utils.filterMessage = (records) => dispatcher.filterMessage(records as unknown as InboundRecord[]);
+  utils.getOfflines = async () => {
+    await dispatcher.getOfflines().catch((e) => console.warn('离线消息获取失败', e));
+  };
+  utils.updateReply = updateReply;
+}
