@@ -1,0 +1,263 @@
+import 'fake-indexeddb/auto';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { closeUserDb, GroupService, initUserDatabase, MessageService, ReplyService, UserService, type Row } from '../db';
+import type { RoutePath } from '../conversations/reply-rules';
+import { Dispatcher } from './dispatcher';
+import { Refresher } from './refresh';
+import type { InboundRecord } from './message-row';
+
+const ME = 1;
+const PEER = 2;
+const GROUP = 50;
+let dbCounter = 0;
+let nextId = 7000;
+const refreshers: Refresher[] = [];
+
+function setup(opts: { route?: RoutePath | null; ack?: (id: number | string) => Promise<{ code: number }> } = {}) {
+  const events: Array<[string, any]> = [];
+  const lists: Row[][] = [];
+  const badges: Array<{ chatNumber: number }> = [];
+  const route = { current: opts.route ?? null };
+  const deps = {
+    session: () => ({ userId: ME, userName: '我' }),
+    route: () => route.current,
+    api: {
+      receive: vi.fn(opts.ack ?? (async () => ({ code: 200 }))),
+      receiveAll: vi.fn(async () => ({ code: 200 })),
+      lookupOffline: vi.fn(async () => ({ code: 200, data: [] as InboundRecord[] })),
+    },
+    emit: (event: string, payload: unknown) => events.push([event, payload]),
+    refresher: new Refresher({ userId: () => ME, onList: (rows) => lists.push(rows), onBadges: (b) => badges.push(b) }, 0),
+    notifyNewMessage: vi.fn(),
+    loggedInElsewhere: vi.fn(),
+    accountDisabled: vi.fn(),
+    checkCall: vi.fn(),
+    now: () => 1_700_000_000_000,
+  };
+  refreshers.push(deps.refresher);
+  const dispatcher = new Dispatcher(deps);
+  const settle = () => deps.refresher.request({ list: false });
+  return { dispatcher, deps, events, lists, badges, route, settle };
+}
+
+const chat = (over: Partial<InboundRecord> = {}): InboundRecord => ({
+  id: String(nextId++), action: '0', content: 'hi', sender: String(PEER), receiver: String(ME), extra: '', title: '',
+  format: '0', timestamp: 1_700_000_000_000 + nextId, ...over,
+});
+const group = (over: Partial<InboundRecord> = {}) =>
+  chat({ action: '3', sender: String(GROUP), extra: '3', title: '{"name":"张三"}', ...over });
+
+const replyOf = async (type: string, sender: number) => (await ReplyService.getTable({ type, sender }))[0];
+
+beforeEach(async () => {
+  await initUserDatabase(`dispatch-${++dbCounter}`);
+  await UserService.insert([{ id: PEER, name: '王五', alias: '老王', disturb: 0 }]);
+  await GroupService.insert([{ id: GROUP, uid: 3, name: '项目群', disturb: 0 }]);
+});
+afterEach(async () => {
+  await Promise.all(refreshers.splice(0).map((r) => r.request({ list: false })));
+  closeUserDb();
+});
+
+describe('live dispatch by action', () => {
+  it.each<[string, boolean, boolean, string]>([
+    // action, acknowledged, alerted, where it went
+    ['0', true, true, 'stored'],
+    ['2', true, true, 'stored'],
+    ['3', true, true, 'stored'],
+    ['4', true, true, 'stored'],
+    ['109', false, false, 'stored'],
+    ['320', false, false, 'stored'],
+    ['100', true, false, 'event'],
+    ['108', false, false, 'event'],
+    ['321', false, false, 'event'],
+    ['200', true, true, 'event'],
+    ['999', false, false, 'loggedInElsewhere'],
+    ['998', true, false, 'accountDisabled'],
+    ['901', true, false, 'checkCall'],
+    ['905', false, false, 'checkCall'],
+    ['700', true, false, 'nothing'],
+  ])('%s: acknowledged %s, alerted %s, %s', async (action, acked, alerted, outcome) => {
+    const { dispatcher, deps } = setup();
+    const record = chat({ action, extra: action === '109' ? String(PEER) : '3', sender: action === '109' ? String(ME) : String(PEER) });
+    await dispatcher.handleInbound(record);
+    expect(deps.api.receive).toHaveBeenCalledTimes(acked ? 1 : 0);
+    if (acked) expect(deps.api.receive).toHaveBeenCalledWith(record.id, action);
+    expect(deps.notifyNewMessage).toHaveBeenCalledTimes(alerted ? 1 : 0);
+    const stored = await MessageService.getTable({ messageId: Number(record.id) });
+    expect(stored.length).toBe(outcome === 'stored' ? 1 : 0);
+    for (const hook of ['loggedInElsewhere', 'accountDisabled', 'checkCall'] as const) {
+      expect(deps[hook]).toHaveBeenCalledTimes(outcome === hook ? 1 : 0);
+    }
+  });
+
+  it('stores and announces a record pushed twice once, alerting once', async () => {
+    const { dispatcher, deps, events } = setup();
+    const record = chat();
+    await Promise.all([dispatcher.handleInbound(record), dispatcher.handleInbound({ ...record })]);
+    expect(deps.api.receive).toHaveBeenCalledTimes(2);
+    expect(deps.notifyNewMessage).toHaveBeenCalledTimes(1);
+    expect(await MessageService.getTable({ messageId: Number(record.id) })).toHaveLength(1);
+    expect(events.filter(([e]) => e === 'updateMessageList')).toHaveLength(1);
+  });
+
+  it('drops a record whose acknowledgement fails, for the next offline fetch', async () => {
+    const { dispatcher } = setup({ ack: async () => ({ code: 500 }) });
+    const record = chat();
+    await dispatcher.handleInbound(record);
+    expect(await MessageService.getTable({ messageId: Number(record.id) })).toHaveLength(0);
+  });
+
+  it('stores records in arrival order although a later acknowledgement answers first', async () => {
+    let releaseFirst!: () => void;
+    const first = chat({ content: 'first' });
+    const { dispatcher } = setup({
+      ack: (id) => (id === first.id ? new Promise((r) => (releaseFirst = () => r({ code: 200 }))) : Promise.resolve({ code: 200 })),
+    });
+    const a = dispatcher.handleInbound(first);
+    const b = dispatcher.handleInbound(chat({ content: 'second' }));
+    await new Promise((r) => setTimeout(r, 10));
+    releaseFirst();
+    await Promise.all([a, b]);
+    const rows = await MessageService.getColumns({ sender: PEER }, { by: 'id' });
+    expect(rows.map((r) => r.content)).toEqual(['first', 'second']);
+  });
+});
+
+describe('messages into conversations', () => {
+  it('names the author, raises the badge in the background and announces the new row', async () => {
+    const { dispatcher, events, settle, badges } = setup();
+    await dispatcher.handleInbound(chat());
+    await dispatcher.handleInbound(chat());
+    await settle();
+    const [row] = await MessageService.getTable({ sender: PEER });
+    expect(row).toMatchObject({ name: '王五', alias: '老王', type: 'chat', action: '0', unread: 1, extra: -1 });
+    expect(await replyOf('chat', PEER)).toMatchObject({ badge: 2, name: '王五', receiver: ME });
+    expect(events.find(([e]) => e === 'updateMessageList')![1]).toEqual({ id: row.id, chatid: PEER });
+    expect(badges.at(-1)!.chatNumber).toBe(2);
+  });
+
+  it('raises no badge for the open chat, nor for my own message sent elsewhere', async () => {
+    const { dispatcher, settle, events } = setup({ route: { id: String(PEER), action: '0' } });
+    await dispatcher.handleInbound(chat());
+    await dispatcher.handleInbound(chat({ action: '109', sender: String(ME), extra: String(PEER), receiver: String(ME) }));
+    await settle();
+    expect((await replyOf('chat', PEER)).badge).toBe(0);
+    const mine = await MessageService.getTable({ sender: ME });
+    expect(mine[0]).toMatchObject({ action: '0', receiver: PEER, extra: ME, name: '我', loading: 0 });
+    expect(events.filter(([e]) => e === 'updateMessageList').at(-1)![1].chatid).toBe(PEER);
+  });
+
+  it('keeps one mention marker per member, brings a removed group back, and skips my own group messages', async () => {
+    const { dispatcher, settle } = setup();
+    await dispatcher.handleInbound(group());
+    await ReplyService.editDatas({ type: 'group', sender: GROUP }, { remove: 1 });
+    await dispatcher.handleInbound(group({ content: '@我 看一下' }));
+    await dispatcher.handleInbound(group({ content: '@我 再看一下' }));
+    await dispatcher.handleInbound(group({ extra: '4', title: '{"name":"李四","atAll":1}' }));
+    await dispatcher.handleInbound(chat({ action: '320', sender: String(GROUP), title: '{"name":"我"}' }));
+    await settle();
+    const reply = await replyOf('group', GROUP);
+    expect(reply.remove).toBe(0);
+    expect(JSON.parse(reply.symbols).map((m: { extra: number }) => m.extra)).toEqual([3, 4]);
+    expect(reply.badge).toBe(4);
+    const own = await MessageService.getTable({ type: 'group', extra: ME });
+    expect(own[0]).toMatchObject({ action: '3', sender: GROUP, receiver: GROUP, name: '我' });
+  });
+
+  it('stores a message from a stranger under a fetched name instead of dropping it', async () => {
+    const { dispatcher, deps } = setup();
+    Object.assign(deps.api, { fetchUserName: async (id: number) => (id === 9 ? '路人甲' : null) });
+    const d = new Dispatcher(deps);
+    await d.handleInbound(chat({ sender: '9' }));
+    await d.handleInbound(chat({ sender: '10' }));
+    expect((await MessageService.getTable({ sender: 9 }))[0].name).toBe('路人甲');
+    expect((await MessageService.getTable({ sender: 10 }))[0].name).toBe('10');
+  });
+
+  it('copies a burn-after-reading age from the title and the quoted message from `qt`', async () => {
+    const { dispatcher } = setup();
+    const quoted = chat({ content: 'original' });
+    await dispatcher.handleInbound(quoted);
+    await dispatcher.handleInbound(chat({ title: `{"age":30,"qt":"${quoted.id}"}` }));
+    const [row] = await MessageService.getTable({ title: { like: '%qt%' } });
+    expect(row.age).toBe(30);
+    expect(JSON.parse(row.quote).content).toBe('original');
+  });
+});
+
+describe('chat-side events', () => {
+  it('100 marks read only my messages to that peer and starts their countdown', async () => {
+    const { dispatcher, events } = setup();
+    await MessageService.insert([
+      { messageId: 1, type: 'chat', action: '0', sender: ME, receiver: PEER, name: '我', content: 'a', format: 0, unread: 1 },
+      { messageId: 2, type: 'chat', action: '0', sender: ME, receiver: 3, name: '我', content: 'b', format: 0, unread: 1 },
+    ]);
+    await dispatcher.handleInbound(chat({ action: '100', content: '1,2' }));
+    const rows = await MessageService.getColumns({ sender: ME }, { by: 'messageId' });
+    expect(rows.map((r) => [r.unread, r.ageBegineTime ?? 0])).toEqual([[0, 1_700_000_000_000], [1, 0]]);
+    expect(events).toContainEqual(['updateMessageList', { id: 1, chatid: PEER, reset: 2 }]);
+  });
+
+  it('321 counts each reader and starts the countdown with the first', async () => {
+    const { dispatcher } = setup();
+    await MessageService.insert([
+      { messageId: 5, type: 'group', action: '3', sender: GROUP, receiver: GROUP, extra: ME, name: '我', content: 'a', format: 0, unread: 1, readCount: 0 },
+    ]);
+    await dispatcher.handleInbound(chat({ action: '321', sender: String(GROUP), content: '5' }));
+    await dispatcher.handleInbound(chat({ action: '321', sender: String(GROUP), content: '5' }));
+    expect((await MessageService.getTable({ messageId: 5 }))[0]).toMatchObject({ unread: 0, readCount: 2, ageBegineTime: 1_700_000_000_000 });
+  });
+
+  it('101 recalls the peer’s message keeping its content for re-editing; another sender cannot', async () => {
+    const { dispatcher, events } = setup();
+    const original = chat({ content: '说错了', format: '0' });
+    await dispatcher.handleInbound(original);
+    await dispatcher.handleInbound(chat({ action: '101', sender: '3', content: String(original.id) }));
+    expect((await MessageService.getTable({ messageId: Number(original.id) }))[0].content).toBe('说错了');
+    await dispatcher.handleInbound(chat({ action: '101', content: String(original.id) }));
+    expect((await MessageService.getTable({ messageId: Number(original.id) }))[0]).toMatchObject({
+      action: '101', content: '撤回了一条消息', backMsg: '说错了', backFormat: 0, format: 0,
+    });
+    expect(events).toContainEqual(['updateMessageList', { id: Number(original.id), chatid: PEER, reset: 2 }]);
+  });
+
+  it('108 tells only the open chat with that peer', async () => {
+    const { dispatcher, events, route } = setup({ route: { id: '3', action: '0' } });
+    await dispatcher.handleInbound(chat({ action: '108' }));
+    expect(events.some(([e]) => e === 'entering')).toBe(false);
+    route.current = { id: String(PEER), action: '0' };
+    await dispatcher.handleInbound(chat({ action: '108' }));
+    expect(events).toContainEqual(['entering', { chatid: PEER }]);
+  });
+});
+
+describe('offline catch-up', () => {
+  it('stores the list in order with merged reloads, then acknowledges it once', async () => {
+    const { dispatcher, deps, lists, settle } = setup();
+    await UserService.insert([{ id: 3, name: '赵六', disturb: 0 }]);
+    const records: InboundRecord[] = [];
+    for (let i = 0; i < 300; i++) records.push(i % 3 === 2 ? group() : chat({ sender: String(2 + (i % 3)) }));
+    const recalledId = records[0].id;
+    records.push(chat({ action: '101', content: String(recalledId) }));
+    deps.api.lookupOffline.mockResolvedValueOnce({ code: 200, data: records });
+    expect(await dispatcher.getOfflines()).toBe(301);
+    await settle();
+    expect(deps.api.receiveAll).toHaveBeenCalledTimes(1);
+    expect(deps.api.receive).not.toHaveBeenCalled();
+    expect(deps.notifyNewMessage).not.toHaveBeenCalled();
+    expect(await MessageService.getTotals({})).toBe(300);
+    expect((await MessageService.getTable({ messageId: Number(recalledId) }))[0].action).toBe('101');
+    expect([(await replyOf('chat', 2)).badge, (await replyOf('chat', 3)).badge, (await replyOf('group', GROUP)).badge]).toEqual([100, 100, 100]);
+    expect(lists.length).toBeLessThan(10);
+    expect(lists.at(-1)).toHaveLength(3);
+  });
+
+  it('sends no acknowledgement for an empty or refused list', async () => {
+    const { dispatcher, deps } = setup();
+    deps.api.lookupOffline.mockResolvedValueOnce({ code: 500, data: [chat()] });
+    expect(await dispatcher.getOfflines()).toBe(0);
+    expect(await dispatcher.getOfflines()).toBe(0);
+    expect(deps.api.receiveAll).not.toHaveBeenCalled();
+  });
+});
