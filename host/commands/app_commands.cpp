@@ -21,6 +21,12 @@ void addAppCommands(CommandTable &table, StateRegistry &states, WindowRules &rul
                    return CommandOutcome::success();
                }});
 
+    // Read-only view of the flag, so the client (and end-to-end tests) can see whether the tray is flashing.
+    table.add({"get_tray_flash", {}, Execution::MainThread, [&states](const CommandRequest &) {
+                   auto flash = states.get<TrayFlashState>();
+                   return CommandOutcome::success(flash ? flash->flashing.load() : false);
+               }});
+
     table.add({"close_browser_webviews", {}, Execution::MainThread, [&rules](const CommandRequest &) {
                    rules.closeBrowserWebviews();
                    return CommandOutcome::success();

@@ -72,6 +72,14 @@ TEST(HostCommands, SetTrayFlashStoresTheFlagAndBadArgumentsLeaveItUnchanged)
     EXPECT_FALSE(host.flash->flashing.load());
 }
 
+TEST(HostCommands, GetTrayFlashReportsTheFlag)
+{
+    HostCommands host;
+    EXPECT_EQ(host.call("get_tray_flash").value, QJsonValue(false));
+    host.flash->flashing = true;
+    EXPECT_EQ(host.call("get_tray_flash").value, QJsonValue(true));
+}
+
 TEST(HostCommands, SetTrayFlashWithoutRegisteredStateStillSucceeds)
 {
     FakeWindowShell windows;
