@@ -1,7 +1,7 @@
 // Bulk load of the account snapshot into the store. Unlike `BaseTable.insert`, a load is all or nothing per
 // table: one bad row fails the load instead of being skipped quietly.
 import { currentDb } from './database';
-import { rowProblem, storableRow, type Row } from './rows';
+import { rowProblem, storableRow, withDeclaredNumbers, type Row } from './rows';
 import { tableSchema } from './schema';
 
 /** Table names used with the bulk loader. */
@@ -38,7 +38,8 @@ export class Initialize {
     const db = currentDb();
     const schema = tableSchema(tableName);
     return db.enqueue(async () => {
-      const prepared = rows.map((row, i) => {
+      const prepared = rows.map((given, i) => {
+        const row = withDeclaredNumbers(schema, given);
         const problem = rowProblem(schema, row);
         if (problem) throw new Error(`第 ${i + 1} 行无法写入：${problem}`);
         return storableRow(schema, row);

@@ -24,6 +24,23 @@ export function rowProblem(schema: TableSchema, row: Row): string | null {
   return null;
 }
 
+/**
+ * The server's records carry some number columns as decimal text (a user's `gender` is "0" or "1"); a copy of
+ * the row with such text turned into the number the column declares. Other values are left for the checks.
+ */
+export function withDeclaredNumbers(schema: TableSchema, row: Row): Row {
+  if (!row || typeof row !== 'object' || Array.isArray(row)) return row;
+  let out: Row | null = null;
+  for (const [name, col] of Object.entries(schema.columns)) {
+    const value = row[name];
+    if (col.type === 'Number' && typeof value === 'string' && /^-?\d+(\.\d+)?$/.test(value)) {
+      out ??= { ...row };
+      out[name] = Number(value);
+    }
+  }
+  return out ?? row;
+}
+
 /** A copy of the row ready to store: index defaults filled in, an absent auto-increment key left out. */
 export function storableRow(schema: TableSchema, row: Row): Row {
   const out: Row = { ...row };

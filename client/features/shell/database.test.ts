@@ -12,7 +12,8 @@ describe('the shell over the local store', () => {
       code: 200,
       data: {
         friendList: [
-          { id: 5, name: 'Mum', alias: '妈妈' },
+          // The server sends a user's gender as text; the table declares a number.
+          { id: 5, name: 'Mum', alias: '妈妈', gender: '0' },
           { id: 6, name: 'Bo', alias: '' },
         ],
         groupList: [{ id: 9, uid: 5, name: 'G', memberList: [{ uid: 5, groupId: 9, name: 'Mum' }] }],

@@ -1,0 +1,97 @@
+// Registering a new account with a verification code and a cropped avatar, then logging in with it.
+import { test, expect } from '@playwright/test';
+import { deflateSync } from 'node:zlib';
+import { startDevserver } from '../support/devserver';
+import { launchChromium, logIn, toast } from '../support/session';
+
+/** A small opaque PNG, enough for the cropper to work on. */
+function png(width: number, height: number): Buffer {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (buf: Buffer) => {
+    let c = 0xffffffff;
+    for (const b of buf) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type: string, data: Buffer) => {
+    const len = Buffer.alloc(4);
+    len.writeUInt32BE(data.length);
+    const body = Buffer.concat([Buffer.from(type), data]);
+    const sum = Buffer.alloc(4);
+    sum.writeUInt32BE(crc(body));
+    return Buffer.concat([len, body, sum]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const rows = Buffer.alloc((width * 3 + 1) * height);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) rows.set([x % 256, y % 256, 160], y * (width * 3 + 1) + 1 + x * 3);
+  }
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', deflateSync(rows)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+test('register with a code and a cropped avatar, then log in as the new user', async () => {
+  const server = await startDevserver({ demo: true });
+  const browser = await launchChromium();
+  try {
+    const page = await (await browser.newContext()).newPage();
+    await page.goto(server.apiBase + '/login');
+    await page.getByTestId('goto-register').click();
+    await expect(page.getByTestId('register-page')).toBeVisible();
+
+    await page.getByTestId('register-get-code').click();
+    await expect(toast(page, '昵称不能为空！')).toBeVisible();
+
+    await page.getByTestId('register-avatar-file').setInputFiles({ name: 'me.png', mimeType: 'image/png', buffer: png(320, 240) });
+    await expect(page.locator('.ovix-avatar-cropper')).toBeVisible();
+    await expect(page.locator('.ovix-avatar-cropper .cropper-crop-box')).toBeVisible();
+    await page.getByTestId('crop-confirm').click();
+    await expect(page.locator('.ovix-avatar-cropper')).toBeHidden();
+    await expect(page.getByTestId('register-avatar')).toHaveAttribute('src', /^data:image\/png/);
+
+    const phone = '13912345678';
+    await page.getByPlaceholder('请输入昵称').fill('新同学');
+    await page.getByPlaceholder('请输入手机号').fill(phone);
+    await page.getByPlaceholder('请输入密码').fill('s3cret-pass');
+    await page.getByTestId('register-get-code').click();
+    await expect(page.getByTestId('register-get-code')).toHaveText(/获取验证码\(\d+\)/);
+    await expect(page.getByTestId('register-get-code')).toBeDisabled();
+
+    await page.getByPlaceholder('请输入验证码').fill('000000');
+    await page.getByTestId('register-submit').click();
+    await expect(page.locator('.el-message').last()).toBeVisible();
+    await expect(page.getByTestId('register-submit')).toBeEnabled();
+    await expect(page.getByTestId('register-page')).toBeVisible();
+
+    // The test server issues a fixed code instead of texting one.
+    await page.getByPlaceholder('请输入验证码').fill(server.smsCode);
+    const registered = page.waitForResponse((r) => r.url().includes('/user/register'));
+    await page.getByTestId('register-submit').click();
+    const answer = await (await registered).json();
+    expect(answer.code).toBe(200);
+    await expect(toast(page, '注册成功!')).toBeVisible();
+    await expect(page.getByTestId('login-page')).toBeVisible();
+
+    // The cropped avatar is stored under the new user's id, 256 pixels square.
+    const avatar = await page.request.get(`${server.apiBase}/file/ovix-user-icon/${answer.data.id}`);
+    expect(avatar.ok()).toBe(true);
+    const bytes = await avatar.body();
+    expect([bytes.readUInt32BE(16), bytes.readUInt32BE(20)]).toEqual([256, 256]);
+
+    await logIn(page, phone, 's3cret-pass');
+    await expect(page.getByTestId('toolbar-name')).toHaveText('新同学');
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
+});
