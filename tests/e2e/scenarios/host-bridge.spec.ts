@@ -12,17 +12,7 @@ test.afterAll(async () => {
   await host?.stop();
 });
 
-/** The first main-family page (the client may have moved from "main" to "main_login"). */
-async function appPage() {
-  const deadline = Date.now() + 15_000;
-  while (Date.now() < deadline) {
-    for (const label of ['main_login', 'main']) {
-      const page = await host.waitForPage(label, 300).catch(() => null);
-      if (page) return page;
-    }
-  }
-  throw new Error('no main-family page');
-}
+const appPage = () => host.mainPage();
 
 test('the page gets the version and the run-time site configuration', async () => {
   const page = await appPage();

@@ -54,7 +54,7 @@ test('a page of another origin has no bridge and its forged calls are refused', 
   const { server, url } = await serveForeignPage();
   const host = await startHost();
   try {
-    const app = await host.waitForPage('main_login').catch(() => host.waitForPage('main'));
+    const app = await host.mainPage();
     const windowLabel = await app.evaluate(() => (window as any).__OVIX_BRIDGE__.label);
     expect(
       await invoke(app, 'shell:webview_create', { windowLabel, label: 'browser_page_e2e', url, x: 0, y: 0, width: 400, height: 300 }),

@@ -3,23 +3,11 @@
 import { test, expect } from '@playwright/test';
 import { invoke, startHost } from '../support/host';
 
-type WindowRecord = { label: string; visible: boolean };
-
 test('close hides the only main window; a second launch reveals it and sends win-show', async () => {
   const host = await startHost();
   try {
-    // The client moves from the hidden "main" to its login window; wait until one main-family window is left.
-    let page = await host.waitForPage('main_login').catch(() => host.waitForPage('main'));
-    let windows: WindowRecord[] = [];
-    await expect
-      .poll(async () => {
-        const outcome = await invoke(page, 'shell:window_list');
-        windows = outcome.ok ? (outcome.value as WindowRecord[]) : [];
-        return windows.length === 1 && windows[0].label.includes('main') && windows[0].visible;
-      })
-      .toBe(true);
-    const label = windows[0].label;
-    page = await host.page(label);
+    const page = await host.mainPage();
+    const label: string = await page.evaluate(() => (window as any).__OVIX_BRIDGE__.label);
 
     await page.evaluate(() => {
       (window as any).__e2eEvents = [];

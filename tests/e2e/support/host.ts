@@ -28,6 +28,11 @@ export interface RunningHost {
   /** True once the host process has ended. */
   exited(): boolean;
   stop(): Promise<void>;
+  /**
+   * The page of the one main-family window once the client has settled: it starts in the hidden
+   * "main" and may move to another window (the login window) right away.
+   */
+  mainPage(timeoutMs?: number): Promise<Page>;
 }
 
 export type InvokeResult = { ok: true; value: unknown } | { ok: false; error: string };
@@ -129,8 +134,27 @@ export async function startHost(opts: HostOptions = {}): Promise<RunningHost> {
     throw new Error(`no web view labelled "${label}" (pages: ${allPages().map((p) => p.url()).join(', ')})`);
   }
 
+  async function mainPage(timeoutMs = 20_000): Promise<Page> {
+    const deadline = Date.now() + timeoutMs;
+    let last = '';
+    while (Date.now() < deadline) {
+      for (const page of allPages()) {
+        if (!(await labelOf(page))) continue;
+        const outcome = await invoke(page, 'shell:window_list').catch(() => null);
+        const windows = outcome?.ok ? (outcome.value as { label: string; visible: boolean }[]) : [];
+        last = JSON.stringify(windows);
+        if (windows.length === 1 && windows[0].label.includes('main') && windows[0].visible) {
+          return waitForPage(windows[0].label, Math.max(1000, deadline - Date.now()));
+        }
+      }
+      await sleep(200);
+    }
+    throw new Error('the host did not settle on one main-family window: ' + last);
+  }
+
   return {
     browser,
+    mainPage,
     page: (label) => waitForPage(label),
     waitForPage,
     launchSecond: () =>
