@@ -1,0 +1,105 @@
+// Two people chatting through the reference server, each in a browser context of their own.
+import { test, expect, type Browser, type Page } from '@playwright/test';
+import { startDevserver } from '../support/devserver';
+import { launchChromium } from '../support/session';
+import { bubble, CHEN, LIN, loggedIn, openChat, PRODUCT_GROUP, typeAndSend } from '../support/chat';
+
+let server: Awaited<ReturnType<typeof startDevserver>>;
+let browser: Browser;
+let lin: Page;
+let chen: Page;
+
+test.beforeAll(async () => {
+  test.setTimeout(180_000);
+  server = await startDevserver({ demo: true });
+  browser = await launchChromium();
+  lin = await loggedIn(browser, server.apiBase, LIN.phone);
+  chen = await loggedIn(browser, server.apiBase, CHEN.phone);
+});
+test.afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+test('text with an emoji picture reaches the peer, who reads it', async () => {
+  await openChat(lin, server.apiBase, CHEN.id, '0');
+  await openChat(chen, server.apiBase, LIN.id, '0');
+
+  await lin.getByTestId('chat-editor').click();
+  await lin.getByTestId('chat-editor').pressSequentially('你好 ');
+  await lin.getByTestId('emoji-button').click();
+  await lin.locator('.emoji-picker img[data-custom="{微笑}"]').click();
+  await expect(lin.getByTestId('send-button')).toBeEnabled();
+  await lin.getByTestId('send-button').click();
+
+  const mine = bubble(lin, '你好');
+  await expect(mine.locator('img.layim-chat-face')).toHaveCount(1);
+  const theirs = bubble(chen, '你好');
+  await expect(theirs.locator('img.layim-chat-face')).toHaveCount(1);
+  // The peer has the chat open, so it is read at once and the sender sees it.
+  await expect(mine.getByTestId('read-state')).toHaveText('已读');
+});
+
+test('a quote shows the quoted message under the reply on both sides', async () => {
+  await typeAndSend(chen, '周三开会吗');
+  const original = bubble(lin, '周三开会吗');
+  await expect(original).toBeVisible();
+  await original.getByTestId('bubble').click({ button: 'right' });
+  await lin.getByTestId('menu-quote').click();
+  await expect(lin.getByTestId('quote-bar')).toContainText('周三开会吗');
+  await typeAndSend(lin, '开，下午三点');
+
+  for (const page of [lin, chen]) {
+    await expect(bubble(page, '开，下午三点').getByTestId('quote')).toContainText('周三开会吗');
+  }
+});
+
+test('a recall replaces the message on both sides and offers re-editing to the sender', async () => {
+  await typeAndSend(lin, '这条发错了');
+  await expect(bubble(chen, '这条发错了')).toBeVisible();
+  const mine = bubble(lin, '这条发错了');
+  await expect(mine.getByTestId('sending')).toHaveCount(0);
+  await mine.getByTestId('bubble').click({ button: 'right' });
+  await lin.getByTestId('menu-recall').click();
+
+  await expect(lin.getByTestId('recall-notice').last()).toContainText('撤回了一条消息');
+  await expect(chen.getByTestId('recall-notice').last()).toContainText('撤回了一条消息');
+  await expect(bubble(chen, '这条发错了')).toHaveCount(0);
+
+  await lin.getByTestId('reedit').last().click();
+  await expect(lin.getByTestId('chat-editor')).toHaveText('这条发错了');
+});
+
+test('burn after reading: the message counts down once read and disappears on both sides', async () => {
+  await lin.getByTestId('chat-editor').fill('');
+  await lin.getByTestId('burn-button').click();
+  await lin.getByTestId('burn-menu').getByText('5秒', { exact: true }).click();
+  await expect(lin.getByTestId('chat-editor')).toHaveAttribute('data-placeholder', '将在5秒后删除');
+  await typeAndSend(lin, '阅后即焚的秘密');
+
+  const theirs = bubble(chen, '阅后即焚的秘密');
+  await expect(theirs.locator('.burn-mark')).toBeVisible();
+  await expect(theirs).toHaveCount(0, { timeout: 15_000 });
+  await expect(bubble(lin, '阅后即焚的秘密')).toHaveCount(0, { timeout: 15_000 });
+
+  await lin.getByTestId('burn-button').click(); // a set time is cleared by the button
+  await expect(lin.getByTestId('chat-editor')).toHaveAttribute('data-placeholder', '');
+});
+
+test('a mention in a group reaches the member, and a hostile message stays text', async () => {
+  await openChat(lin, server.apiBase, PRODUCT_GROUP, '3');
+  await openChat(chen, server.apiBase, PRODUCT_GROUP, '3');
+
+  const editor = lin.getByTestId('chat-editor');
+  await editor.click();
+  await editor.pressSequentially('@');
+  await lin.getByTestId('mention-member').filter({ hasText: CHEN.name }).click();
+  await editor.pressSequentially('看下需求 <img src=x onerror="window.__pwned=1">');
+  await lin.getByTestId('send-button').click();
+
+  const theirs = bubble(chen, '看下需求');
+  await expect(theirs).toContainText(`@${CHEN.name}`);
+  await expect(theirs).toContainText('<img src=x');
+  expect(await chen.evaluate(() => (window as unknown as { __pwned?: number }).__pwned)).toBeUndefined();
+  await expect(bubble(lin, '看下需求').getByTestId('read-state')).toHaveText(/\d+人已读/);
+});
