@@ -31,10 +31,14 @@ QJsonObject userRecord(Database &db, qint64 uid, qint64 viewer)
                      {"name", q.value(1).toString()},
                      {"motto", q.value(2).toString()},
                      {"telephone", q.value(3).toString()},
-                     {"gender", q.value(4).toString()},
                      {"email", q.value(5).toString()},
                      {"remove", 0},
                      {"disturb", 0}};
+    // Gender is a number code (1 male, 0 female); unknown means absent.
+    bool known = false;
+    const int gender = q.value(4).toString().toInt(&known);
+    if (known)
+        user.insert("gender", gender);
     if (q.value(6).toLongLong() != 0) {
         user.insert("organizationId", q.value(6).toLongLong());
         user.insert("organizationName", q.value(7).toString());

@@ -111,6 +111,7 @@ TEST_F(Accounts, UserLookUps)
     EXPECT_EQ(chen["alias"].toString(), "老陈");            // 林晓's remark name for 陈默
     EXPECT_EQ(chen["departName"].toString(), "研发中心");
     EXPECT_EQ(chen["organizationName"].toString(), "澜歌科技");
+    EXPECT_EQ(chen["gender"], QJsonValue(1));   // a number: the client's user table rejects text there
 
     EXPECT_EQ(http->get("/user/find/+8613800000003", token).data()["id"].toInteger(), wangfang);
     EXPECT_EQ(http->get("/user/find/+8613999999999", token).code(), 404);
