@@ -97,11 +97,8 @@ export async function sendMessage(
   const stored = await ports.store.insertMessage(echo);
   if (!stored) return { row: null, ok: false, error: SEND_FAILED_TEXT };
   onRow(stored, 1);
-  if (target.removed) {
-    await ports.conversations.isReply(stored, target.chatid);
-    await ports.conversations.updateReply();
-    return { row: stored, ok: false };
-  }
+  // The conversation stays marked removed: a message that was never sent must not bring it back.
+  if (target.removed) return { row: stored, ok: false };
   return deliver(ports, target, stored, onRow, robot);
 }
 

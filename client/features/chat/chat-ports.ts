@@ -1,10 +1,12 @@
 // The send pipeline wired to this window: the API server, the local store and the conversation list.
 import { messageStore } from '@/core/send/message-store';
-import { replyForSent } from '@/core/send/conversation-store';
+import { applyReplies, Lookups } from '@/core/dispatch';
+import type { ReplyRecord } from '@/core/conversations/reply-rules';
 import type { Me, SendPorts } from '@/core/send';
 import { messageForward, revokeMsg, sendGroupMsg, sendMsg } from '@/features/rest/api/message';
 import { request } from '@/features/rest/request';
 import { utils } from '@/features/shell/utils';
+import { currentRoute } from '@/features/conversations/dispatch';
 
 export function chatPorts(me: Me): SendPorts {
   return {
@@ -18,7 +20,11 @@ export function chatPorts(me: Me): SendPorts {
     },
     store: messageStore,
     conversations: {
-      isReply: (row, party) => replyForSent(row, party, me),
+      // The same `isReply` the dispatcher runs for received messages; a sent message raises no badge.
+      isReply: async (row, party) => {
+        const ctx = { userId: me.id, userName: me.name, route: currentRoute() };
+        await applyReplies([{ record: row as unknown as ReplyRecord, partyId: party }], ctx, new Lookups(ctx));
+      },
       updateReply: () => utils.updateReply(),
     },
   };

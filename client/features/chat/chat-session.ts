@@ -149,7 +149,6 @@ export function useChatSession(onScroll: (intent: ScrollIntent) => void) {
     const isNew = findMessageIndex(messages.value, Number(payload.id)) < 0;
     showRow(row, payload.reset, atBottom);
     if (isNew) await readShown([row]);
-    if (kind() === 'group' && isNew && Number(row.extra) !== userId()) await loadHeader();
   }
 
   function onEntering(payload: { chatid?: number | string }) {
