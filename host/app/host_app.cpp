@@ -19,7 +19,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QWebEngineNotification>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlScheme>
 
 namespace ovix {
@@ -41,6 +43,11 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
     m_windows = std::make_unique<QtWindowShell>(m_profile, m_commands, options.siteConfig());
     m_rules = std::make_unique<WindowRules>(*m_windows, m_states, m_workers);
     m_windows->setRules(m_rules.get());
+    m_windows->setNotificationsAvailable([this] { return m_desktop->notificationPermission() == "granted"; });
+    // Web notifications of the client's pages go to the desktop like the host's own.
+    m_profile->setNotificationPresenter([this](std::unique_ptr<QWebEngineNotification> notification) {
+        m_desktop->showNotification(notification->title(), notification->message());
+    });
 
     // State objects in their order; the tray's comes with the tray.
     m_states.manage(std::make_shared<SoundState>(), QStringLiteral("SoundState"));
@@ -86,6 +93,9 @@ void HostApp::setUpProfile(const AppOptions &options)
     m_profile->setPersistentStoragePath(dir);
     m_profile->setCachePath(dir + QStringLiteral("/cache"));
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    // The app scheme is a local scheme, whose pages may not reach the network by default; the client must
+    // reach its API and push servers.
+    m_profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     m_assets = std::make_unique<AssetSchemeHandler>(embeddedClientFiles());
     m_profile->installUrlSchemeHandler(kAppScheme, m_assets.get());
 }

@@ -3,6 +3,7 @@
 #include "bridge/bridge_endpoint.h"
 #include "bridge/bridge_script.h"
 #include "shell/app_origin.h"
+#include "shell/page_permissions.h"
 #include "shell/window_rules.h"
 
 #include <QDateTime>
@@ -112,6 +113,21 @@ QWebEngineView *QtWindowShell::createView(const QString &label, const QString &w
     script.setSourceCode(bridgeScriptSource(label, m_siteConfig));
     page->scripts().insert(script);
 
+    connect(page, &QWebEnginePage::featurePermissionRequested, page,
+            [this, page](const QUrl &origin, QWebEnginePage::Feature feature) {
+                PageFeature kind = PageFeature::Other;
+                if (feature == QWebEnginePage::Notifications)
+                    kind = PageFeature::Notifications;
+                else if (feature == QWebEnginePage::MediaAudioCapture || feature == QWebEnginePage::MediaVideoCapture
+                         || feature == QWebEnginePage::MediaAudioVideoCapture)
+                    kind = PageFeature::MediaCapture;
+                const bool available = kind == PageFeature::Notifications && m_notificationsAvailable
+                                       && m_notificationsAvailable();
+                page->setFeaturePermission(origin, feature,
+                                           grantsFeature(origin, kind, available)
+                                               ? QWebEnginePage::PermissionGrantedByUser
+                                               : QWebEnginePage::PermissionDeniedByUser);
+            });
     connect(page, &QWebEnginePage::loadFinished, page, [label, page](bool ok) {
         qCInfo(lcPageLoad).noquote() << "page loaded:" << label << page->url().toString() << ok
                                      << QDateTime::currentMSecsSinceEpoch();

@@ -30,6 +30,8 @@ public:
     ~QtWindowShell() override;
 
     void setRules(WindowRules *rules) { m_rules = rules; }
+    // Whether desktop notifications can be shown (decides the pages' notification permission).
+    void setNotificationsAvailable(std::function<bool()> available) { m_notificationsAvailable = std::move(available); }
     // Closes every window without asking the close rule (process exit).
     void closeAll();
 
@@ -86,6 +88,7 @@ private:
     QList<QPointer<HostWindow>> m_windows; // creation order
     QList<View> m_views;
     bool m_closingAll = false;
+    std::function<bool()> m_notificationsAvailable;
 };
 
 template <typename Operation>
