@@ -1,0 +1,82 @@
+// The conversation list between two people: badges rising and clearing, the read receipt of "标为已读", mention
+// marks, pinning, and the message search jumping into a conversation.
+import { test, expect, type Browser, type Page } from '@playwright/test';
+import { startDevserver } from '../support/devserver';
+import { launchChromium } from '../support/session';
+import { bubble, CHEN, LIN, loggedIn, openChat, PRODUCT_GROUP, typeAndSend } from '../support/chat';
+import { chatTabBadge, entry, entryMenu, postAs } from '../support/conversations';
+
+test.describe.configure({ mode: 'serial' });
+
+let server: Awaited<ReturnType<typeof startDevserver>>;
+let browser: Browser;
+let lin: Page;
+let chen: Page;
+
+test.beforeAll(async () => {
+  server = await startDevserver({ demo: true });
+  browser = await launchChromium();
+  lin = await loggedIn(browser, server.apiBase, LIN.phone);
+  chen = await loggedIn(browser, server.apiBase, CHEN.phone);
+});
+test.afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+test('badges rise in the background and clear with "标为已读", which the sender sees as read', async () => {
+  await openChat(chen, server.apiBase, LIN.id, '0');
+  await typeAndSend(chen, '在吗');
+  await typeAndSend(chen, '周五开会');
+
+  const row = entry(lin, 'chat', CHEN.id);
+  await expect(row.getByTestId('reply-badge')).toHaveText('2');
+  await expect(row.getByTestId('reply-preview')).toHaveText(/^\[2条\].+：周五开会$/);
+  await expect(row.getByTestId('reply-time')).toHaveText(/^(早上|中午|下午|晚上) \d\d:\d\d$/);
+  await expect.poll(() => chatTabBadge(lin)).toBe('2');
+
+  await entryMenu(lin, 'chat', CHEN.id, 'read');
+  await expect(row.getByTestId('reply-badge')).toHaveCount(0);
+  await expect(row.getByTestId('reply-preview')).toHaveText(/^[^[].*：周五开会$/);
+  await expect.poll(() => chatTabBadge(lin)).toBe('');
+  await expect(bubble(chen, '周五开会').getByTestId('read-state')).toHaveText('已读');
+});
+
+test('a mention marks the group, the newest conversation leads and a pinned one stays on top', async () => {
+  const sent = await postAs(chen, server.apiBase, '/message/group', {
+    groupId: PRODUCT_GROUP,
+    content: `@${LIN.name} 请看一下文档`,
+    format: 0,
+    title: JSON.stringify({ name: CHEN.name }),
+  });
+  expect(sent.code).toBe(200);
+  const group = entry(lin, 'group', PRODUCT_GROUP);
+  await expect(group.getByTestId('reply-badge')).toHaveText('1');
+  await expect(group).toContainText('[有人@你]');
+  await expect(lin.getByTestId('reply-item').first()).toHaveAttribute('data-reply', `group:${PRODUCT_GROUP}`);
+
+  await entryMenu(lin, 'chat', CHEN.id, 'top');
+  await expect(lin.getByTestId('reply-item').first()).toHaveAttribute('data-reply', `chat:${CHEN.id}`);
+  await expect(entry(lin, 'chat', CHEN.id).getByTestId('reply-pinned')).toBeVisible();
+
+  await entryMenu(lin, 'group', PRODUCT_GROUP, 'read');
+  await expect(group).not.toContainText('[有人@你]');
+  await expect(group.getByTestId('reply-badge')).toHaveCount(0);
+});
+
+test('the message search lists hits per conversation and jumps to one; the open chat raises no badge', async () => {
+  await lin.locator('input[data-test="toolbar-search"], [data-test="toolbar-search"] input').first().fill('开会');
+  const hits = lin.getByTestId('search-group');
+  await expect(hits).toHaveCount(1);
+  await expect(hits).toContainText('1条与“开会”有关的聊天记录');
+  await hits.click();
+  await lin.getByTestId('search-hit').click();
+  await expect(lin).toHaveURL(new RegExp(`/chat/group-chat\\?id=${CHEN.id}&action=0`));
+  await expect(bubble(lin, '周五开会')).toBeVisible();
+
+  await typeAndSend(chen, '看到了吗');
+  await expect(bubble(lin, '看到了吗')).toBeVisible();
+  await expect(entry(lin, 'chat', CHEN.id).getByTestId('reply-preview')).toHaveText(/^[^[].*：看到了吗$/);
+  await expect(entry(lin, 'chat', CHEN.id).getByTestId('reply-badge')).toHaveCount(0);
+  await expect.poll(() => chatTabBadge(lin)).toBe('');
+});
