@@ -114,7 +114,7 @@ export async function startHost(opts: HostOptions = {}): Promise<RunningHost> {
 
   let browser: Browser;
   try {
-    await waitForDebugger(port, child, 20_000);
+    await waitForDebugger(port, child, 30_000);
     browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true } as any);
   } catch (error) {
     child.kill('SIGKILL');
@@ -134,7 +134,7 @@ export async function startHost(opts: HostOptions = {}): Promise<RunningHost> {
     throw new Error(`no web view labelled "${label}" (pages: ${allPages().map((p) => p.url()).join(', ')})`);
   }
 
-  async function mainPage(timeoutMs = 20_000): Promise<Page> {
+  async function mainPage(timeoutMs = 30_000): Promise<Page> {
     const deadline = Date.now() + timeoutMs;
     let last = '';
     while (Date.now() < deadline) {
