@@ -22,7 +22,6 @@
 #include <QWebEngineNotification>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
-#include <QWebEngineSettings>
 #include <QWebEngineUrlScheme>
 
 namespace ovix {
@@ -94,9 +93,6 @@ void HostApp::setUpProfile(const AppOptions &options)
     m_profile->setPersistentStoragePath(dir);
     m_profile->setCachePath(dir + QStringLiteral("/cache"));
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
-    // The app scheme is a local scheme, whose pages may not reach the network by default; the client must
-    // reach its API and push servers.
-    m_profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     // The app scheme is a local scheme, whose pages may not reach the network by default; the client must
     // reach its API and push servers.
     m_profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
