@@ -9,6 +9,7 @@ import {
   ReplyService,
   UserService,
   DepartmentMemberService,
+  FriendService,
   type Condition,
   type Row,
 } from '@/core/db';
@@ -79,9 +80,20 @@ export async function groupRobots(groupId: number): Promise<Row[]> {
   return GroupRobotService.getTable({ groupId: Number(groupId), remove: 0 });
 }
 
+/**
+ * Friends and groups the user can pick, each with `remove` 1 when the friend or group is gone or its
+ * conversation is marked removed (such targets are skipped by forward).
+ */
 export async function friendAndGroupTargets(): Promise<{ friends: Row[]; groups: Row[] }> {
-  const [friends, groups] = await Promise.all([UserService.getTable({ remove: 0 }), GroupService.getTable()]);
-  return { friends, groups };
+  const [friends, users, groups, removed] = await Promise.all([
+    FriendService.getTable(),
+    UserService.getTable({ remove: 1 }),
+    GroupService.getTable(),
+    ReplyService.getTable({ remove: 1 }),
+  ]);
+  const gone = new Set([...users.map((u) => `chat:${u.id}`), ...removed.map((r) => `${r.type}:${r.sender}`)]);
+  const mark = (type: string) => (row: Row) => ({ ...row, remove: Number(row.remove) === 1 || gone.has(`${type}:${row.id}`) ? 1 : 0 });
+  return { friends: friends.map(mark('chat')), groups: groups.map(mark('group')) };
 }
 
 /** Sets the conversation's badge to its unread messages from others and clears its mention markers. */
