@@ -19,11 +19,13 @@ PushServer::PushServer(Options options, BindCheck bindCheck, QObject *parent)
     : QObject(parent), m_options(options), m_bindCheck(std::move(bindCheck)),
       m_server(new QWebSocketServer(QStringLiteral("ovix-push"), QWebSocketServer::NonSecureMode, this))
 {
-    // Pages may connect only from our own origins; programs without an Origin header may too.
+    // Pages may connect only from our own origins; programs without an Origin header may too. The desktop
+    // host's pages live under a custom scheme, whose WebSocket handshakes carry the opaque origin "null"; a
+    // connection still has to bind an account with a live session before anything is pushed to it.
     connect(m_server, &QWebSocketServer::originAuthenticationRequired, this,
             [](QWebSocketCorsAuthenticator *authenticator) {
                 const QByteArray origin = authenticator->origin().toUtf8();
-                authenticator->setAllowed(origin.isEmpty() || isAllowedOrigin(origin));
+                authenticator->setAllowed(origin.isEmpty() || origin == "null" || isAllowedOrigin(origin));
             });
     connect(m_server, &QWebSocketServer::newConnection, this, &PushServer::accept);
     connect(&m_pingTimer, &QTimer::timeout, this, &PushServer::heartbeat);

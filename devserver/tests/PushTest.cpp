@@ -117,3 +117,16 @@ TEST_F(Push, TagsAreRecordedPerConnection)
     ASSERT_TRUE(waitUntil([&] { return client.replies.size() == 4; }));
     EXPECT_TRUE(server->push().usersTagged("call-1").isEmpty());
 }
+
+TEST_F(Push, PagesConnectFromOurOriginsAndTheHostsOpaqueOneOnly)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"null", true}, {"ovix://app", true}, {"http://127.0.0.1:5173", true}, {"https://elsewhere.example", false}};
+    for (const auto &[origin, allowed] : cases) {
+        QWebSocket socket{QString::fromLatin1(origin)};
+        socket.open(QUrl(pushUrl()));
+        waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState || socket.state() == QAbstractSocket::UnconnectedState; });
+        EXPECT_EQ(socket.state() == QAbstractSocket::ConnectedState, allowed) << origin;
+        socket.abort();
+    }
+}
