@@ -70,7 +70,8 @@ export async function quitBrowserPage(): Promise<void> {
   browserQuit.visible = false;
   try {
     stopConnect();
-    await store.dispatch('user/logout');
+    // Nobody to log out on the login pages; asking the server anyway would only earn a session-expired dialog.
+    if (store.state.user.isLogin) await store.dispatch('user/logout');
   } catch (e) {
     console.warn('退出登录失败', e);
   }
