@@ -14,6 +14,9 @@ export interface HostOptions {
   apiBase?: string;
   pushUrl?: string;
   profileDir?: string;
+  /** An X display (e.g. ":99" of an Xvfb the scenario started) instead of the offscreen platform; window
+   * focus only exists on a real display. */
+  display?: string;
 }
 
 export interface RunningHost {
@@ -62,10 +65,11 @@ export function freePort(): Promise<number> {
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
-function hostEnvironment(debugPort?: number): NodeJS.ProcessEnv {
+function hostEnvironment(debugPort?: number, display?: string): NodeJS.ProcessEnv {
   const env: NodeJS.ProcessEnv = {
     ...process.env,
-    QT_QPA_PLATFORM: 'offscreen',
+    QT_QPA_PLATFORM: display ? 'xcb' : 'offscreen',
+    ...(display ? { DISPLAY: display } : {}),
     // Tests run as root; the product itself never turns the sandbox off.
     QTWEBENGINE_DISABLE_SANDBOX: '1',
     QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
@@ -106,7 +110,7 @@ export async function startHost(opts: HostOptions = {}): Promise<RunningHost> {
   if (opts.pushUrl) args.push('--push-url', opts.pushUrl);
 
   const port = await freePort();
-  const child = spawn(HOST_BINARY, args, { env: hostEnvironment(port), stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(HOST_BINARY, args, { env: hostEnvironment(port, opts.display), stdio: ['ignore', 'pipe', 'pipe'] });
   let log = '';
   child.stdout!.on('data', (d) => (log += d));
   child.stderr!.on('data', (d) => (log += d));
@@ -159,7 +163,7 @@ export async function startHost(opts: HostOptions = {}): Promise<RunningHost> {
     waitForPage,
     launchSecond: () =>
       new Promise<number>((done, fail) => {
-        const second = spawn(HOST_BINARY, args, { env: hostEnvironment(), stdio: 'ignore' });
+        const second = spawn(HOST_BINARY, args, { env: hostEnvironment(undefined, opts.display), stdio: 'ignore' });
         const timer = setTimeout(() => {
           second.kill('SIGKILL');
           fail(new Error('the second ovix-im did not exit'));

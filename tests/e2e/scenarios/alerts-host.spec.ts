@@ -1,0 +1,91 @@
+// Alerts inside the desktop host: a message arriving while the main window is hidden starts the tray flashing
+// and, the page's own audio being refused, sounds through the host's player; focusing
+// the window stops the flashing.
+import { test, expect } from '@playwright/test';
+import { spawn, type ChildProcess } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startDevserver } from '../support/devserver';
+import { invoke, startHost } from '../support/host';
+import { DEMO_PASSWORD, submitLogin } from '../support/session';
+import { CHEN, LIN } from '../support/chat';
+
+// Window focus needs a real display: a private Xvfb for this scenario.
+async function startXvfb(): Promise<{ display: string; stop: () => void }> {
+  const first = 90 + Math.floor(Math.random() * 100);
+  for (let n = first; n < first + 20; n++) {
+    if (existsSync(`/tmp/.X${n}-lock`)) continue;
+    const child: ChildProcess = spawn('Xvfb', [`:${n}`, '-screen', '0', '1280x800x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
+    for (let i = 0; i < 50 && child.exitCode === null; i++) {
+      if (existsSync(`/tmp/.X11-unix/X${n}`)) return { display: `:${n}`, stop: () => child.kill() };
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    child.kill();
+  }
+  throw new Error('Xvfb did not start');
+}
+
+async function apiLogin(apiBase: string, phone: string): Promise<string> {
+  const password = createHash('md5').update(DEMO_PASSWORD).digest('hex');
+  const answer = await fetch(`${apiBase}/user/login?telephone=%2B86${phone}&password=${password}`, { method: 'POST' });
+  const body = (await answer.json()) as { code: number; token?: string };
+  expect(body.code).toBe(200);
+  return body.token!;
+}
+
+async function sendText(apiBase: string, token: string, uid: number, content: string): Promise<void> {
+  const answer = await fetch(`${apiBase}/message`, {
+    method: 'POST',
+    headers: { 'access-token': token, 'content-type': 'application/json' },
+    body: JSON.stringify({ uid, content, format: 0 }),
+  });
+  expect(((await answer.json()) as { code: number }).code).toBe(200);
+}
+
+test('the tray flashes for a message while the window is hidden, the host plays the chime, focus stops it', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'ovix-alerts-'));
+  const marker = join(dir, 'played');
+  const player = join(dir, 'player.sh');
+  writeFileSync(player, `#!/bin/sh\necho "$1" >> '${marker}'\n`);
+  chmodSync(player, 0o755);
+  const server = await startDevserver({ demo: true });
+  const previousPlayer = process.env.OVIX_SOUND_PLAYER;
+  process.env.OVIX_SOUND_PLAYER = player;
+  const xvfb = await startXvfb();
+  const host = await startHost({ apiBase: server.apiBase, pushUrl: server.pushUrl, display: xvfb.display });
+  try {
+    const login = await host.waitForPage('main_login', 20_000);
+    await submitLogin(login, LIN.phone, DEMO_PASSWORD);
+    const main = await host.waitForPage('main', 20_000);
+    await expect(main.getByTestId('main-layout')).toBeVisible({ timeout: 20_000 });
+    await expect(main.getByTestId('conversation-list')).toBeVisible();
+
+    // Stand in for a web view that refuses to play audio (no user gesture yet, audio blocked).
+    await main.evaluate(() => {
+      HTMLMediaElement.prototype.play = () => Promise.reject(new DOMException('blocked', 'NotAllowedError'));
+    });
+    expect((await invoke(main, 'shell:window_hide')).ok).toBe(true);
+    expect(await invoke(main, 'get_tray_flash')).toEqual({ ok: true, value: false });
+
+    const token = await apiLogin(server.apiBase, CHEN.phone);
+    await sendText(server.apiBase, token, LIN.id, '托盘应该闪烁');
+
+    await expect.poll(async () => (await invoke(main, 'get_tray_flash')).value, { timeout: 15_000 }).toBe(true);
+    await expect(main.locator(`[data-reply="chat:${CHEN.id}"] [data-test="reply-badge"]`)).toHaveText('1');
+    await expect(main.getByTestId('popup-card')).toHaveCount(0); // hidden in the tray: no card
+    await expect.poll(() => existsSync(marker) && readFileSync(marker, 'utf8').includes('ovix-im-message.mp3')).toBe(true);
+
+    await invoke(main, 'shell:window_show');
+    await invoke(main, 'shell:window_focus');
+    await expect.poll(async () => (await invoke(main, 'get_tray_flash')).value, { timeout: 10_000 }).toBe(false);
+  } finally {
+    if (previousPlayer === undefined) delete process.env.OVIX_SOUND_PLAYER;
+    else process.env.OVIX_SOUND_PLAYER = previousPlayer;
+    await host.stop();
+    await server.stop();
+    xvfb.stop();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
