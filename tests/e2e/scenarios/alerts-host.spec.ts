@@ -67,19 +67,23 @@ test('the tray flashes for a message while the window is hidden, the host plays 
       HTMLMediaElement.prototype.play = () => Promise.reject(new DOMException('blocked', 'NotAllowedError'));
     });
     expect((await invoke(main, 'shell:window_hide')).ok).toBe(true);
-    expect(await invoke(main, 'get_tray_flash')).toEqual({ ok: true, value: false });
+    const flashing = async () => {
+      const answer = await invoke(main, 'get_tray_flash');
+      return answer.ok ? answer.value : answer.error;
+    };
+    expect(await flashing()).toBe(false);
 
     const token = await apiLogin(server.apiBase, CHEN.phone);
     await sendText(server.apiBase, token, LIN.id, '托盘应该闪烁');
 
-    await expect.poll(async () => (await invoke(main, 'get_tray_flash')).value, { timeout: 15_000 }).toBe(true);
+    await expect.poll(flashing, { timeout: 15_000 }).toBe(true);
     await expect(main.locator(`[data-reply="chat:${CHEN.id}"] [data-test="reply-badge"]`)).toHaveText('1');
     await expect(main.getByTestId('popup-card')).toHaveCount(0); // hidden in the tray: no card
     await expect.poll(() => existsSync(marker) && readFileSync(marker, 'utf8').includes('ovix-im-message.mp3')).toBe(true);
 
     await invoke(main, 'shell:window_show');
     await invoke(main, 'shell:window_focus');
-    await expect.poll(async () => (await invoke(main, 'get_tray_flash')).value, { timeout: 10_000 }).toBe(false);
+    await expect.poll(flashing, { timeout: 10_000 }).toBe(false);
   } finally {
     if (previousPlayer === undefined) delete process.env.OVIX_SOUND_PLAYER;
     else process.env.OVIX_SOUND_PLAYER = previousPlayer;
