@@ -81,6 +81,8 @@ void PushServer::drop(QWebSocket *socket)
 void PushServer::onBinary(QWebSocket *socket, const QByteArray &frame)
 {
     // Anything that is not a heartbeat answer or a well-formed request is dropped.
+    if (!m_connections.contains(socket))
+        return;
     const auto type = frames::typeOf(frame);
     if (type == FrameType::Pong) {
         if (frame.mid(1) == frames::pongBody)
@@ -125,16 +127,20 @@ void PushServer::bind(QWebSocket *socket, const SentRequest &request)
     m_currentDevice.insert(uid, connection.deviceId);
     reply(socket, request.key, QStringLiteral("200"), QStringLiteral("bound"));
 
-    // The account now lives on this device: older devices are told why, then let go.
+    // The account now lives on this device: older devices are told why, then let go. Sockets are
+    // collected first because closing one may drop it from the table.
     const PushRecord notice{nowMs() * 1000, QStringLiteral("999"), connection.deviceName, QString::number(uid),
                             QString::number(uid), QString(), QString(), QStringLiteral("0"), nowMs()};
+    QList<QWebSocket *> older;
     for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
         if (it.key() == socket || it->uid != uid || it->deviceId == connection.deviceId)
             continue;
-        QWebSocket *older = it.key();
         it->uid = -1;   // no longer receives this account's records
-        older->sendBinaryMessage(frames::message(notice));
-        older->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("logged in on another device"));
+        older << it.key();
+    }
+    for (QWebSocket *other : older) {
+        other->sendBinaryMessage(frames::message(notice));
+        other->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("logged in on another device"));
     }
 }
 
@@ -145,15 +151,17 @@ void PushServer::reply(QWebSocket *socket, const QString &key, const QString &co
 
 void PushServer::heartbeat()
 {
+    QList<QWebSocket *> silent;
     for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
-        QWebSocket *socket = it.key();
         if (it->awaitingPong) {
-            socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("heartbeat timeout"));
+            silent << it.key();
             continue;
         }
         it->awaitingPong = true;
-        socket->sendBinaryMessage(frames::ping());
+        it.key()->sendBinaryMessage(frames::ping());
     }
+    for (QWebSocket *socket : silent)
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("heartbeat timeout"));
 }
 
 void PushServer::pushTo(qint64 uid, const PushRecord &record, const QString &exceptDevice)
