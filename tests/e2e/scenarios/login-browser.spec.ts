@@ -1,5 +1,6 @@
 // Logging in and out in a plain browser served from the reference server's own origin.
 import { test, expect, type Browser } from '@playwright/test';
+import { createHash } from 'node:crypto';
 import { startDevserver } from '../support/devserver';
 import { DEMO_PASSWORD, launchChromium, logIn, submitLogin, toast } from '../support/session';
 
@@ -88,5 +89,24 @@ test('a failed account-data fetch closes the overlay, says what failed and leave
   failing = false;
   await page.getByTestId('login-submit').click();
   await expect(page.getByTestId('main-layout')).toBeVisible({ timeout: 20_000 });
+  await context.close();
+});
+
+test('a handed-over token logs in without the form; an incomplete hand-over is refused', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(server.apiBase + '/login');
+  await page.goto(server.apiBase + '/loginAuth?token=only-a-token');
+  await expect(toast(page, '免登录信息不全/错误')).toBeVisible();
+  await expect(page.getByTestId('login-page')).toBeVisible();
+
+  const digest = createHash('md5').update(DEMO_PASSWORD).digest('hex');
+  const answer = await (
+    await page.request.post(`${server.apiBase}/user/login?telephone=${encodeURIComponent('+8613800000004')}&password=${digest}`)
+  ).json();
+  expect(answer.code).toBe(200);
+  await page.goto(`${server.apiBase}/loginAuth?token=${encodeURIComponent(answer.token)}&uid=${answer.data.id}`);
+  await expect(page.getByTestId('main-layout')).toBeVisible({ timeout: 20_000 });
+  await expect(page.getByTestId('toolbar-name')).toHaveText(answer.data.name);
   await context.close();
 });
