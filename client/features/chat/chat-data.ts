@@ -10,6 +10,7 @@ import {
   UserService,
   DepartmentMemberService,
   FriendService,
+  BothService,
   type Condition,
   type Row,
 } from '@/core/db';
@@ -85,12 +86,15 @@ export async function groupRobots(groupId: number): Promise<Row[]> {
  * conversation is marked removed (such targets are skipped by forward).
  */
 export async function friendAndGroupTargets(): Promise<{ friends: Row[]; groups: Row[] }> {
-  const [friends, users, groups, removed] = await Promise.all([
+  // Friends come in two lists: plain friends and friends who are also colleagues ("both").
+  const [plain, both, users, groups, removed] = await Promise.all([
     FriendService.getTable(),
+    BothService.getTable(),
     UserService.getTable({ remove: 1 }),
     GroupService.getTable(),
     ReplyService.getTable({ remove: 1 }),
   ]);
+  const friends = [...plain, ...both.filter((b) => !plain.some((f) => f.id === b.id))];
   const gone = new Set([...users.map((u) => `chat:${u.id}`), ...removed.map((r) => `${r.type}:${r.sender}`)]);
   const mark = (type: string) => (row: Row) => ({ ...row, remove: Number(row.remove) === 1 || gone.has(`${type}:${row.id}`) ? 1 : 0 });
   return { friends: friends.map(mark('chat')), groups: groups.map(mark('group')) };

@@ -1,0 +1,100 @@
+// Chat actions through the reference server: refused sends and re-send, the typing notice, a robot mention,
+// forward, contact cards, local delete and the server-side history.
+import { test, expect, type Browser, type Page } from '@playwright/test';
+import { startDevserver } from '../support/devserver';
+import { launchChromium } from '../support/session';
+import { bubble, CHEN, LIN, loggedIn, openChat, PRODUCT_GROUP, typeAndSend } from '../support/chat';
+
+const BADMINTON_GROUP = 2;
+const NOBODY = 99999;
+
+let server: Awaited<ReturnType<typeof startDevserver>>;
+let browser: Browser;
+let lin: Page;
+let chen: Page;
+
+test.beforeAll(async () => {
+  test.setTimeout(180_000);
+  server = await startDevserver({ demo: true });
+  browser = await launchChromium();
+  lin = await loggedIn(browser, server.apiBase, LIN.phone);
+  chen = await loggedIn(browser, server.apiBase, CHEN.phone);
+});
+test.afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+test('a one-to-one send the server refuses is marked failed, and re-sending keeps it failed', async () => {
+  await openChat(lin, server.apiBase, NOBODY, '0');
+  await typeAndSend(lin, '有人吗');
+  const mine = bubble(lin, '有人吗');
+  await expect(mine.getByTestId('resend')).toBeVisible();
+  await expect(mine.getByTestId('sending')).toHaveCount(0);
+  await mine.getByTestId('resend').click();
+  await expect(mine.getByTestId('resend')).toBeVisible();
+  await expect(mine).toHaveCount(1);
+});
+
+test('typing shows "正在输入......" in the peer’s header', async () => {
+  await openChat(lin, server.apiBase, CHEN.id, '0');
+  await openChat(chen, server.apiBase, LIN.id, '0');
+  await lin.getByTestId('chat-editor').click();
+  await lin.getByTestId('chat-editor').pressSequentially('嗨');
+  await expect(chen.getByTestId('chat-title')).toHaveText('正在输入......');
+  await expect(chen.getByTestId('chat-title')).not.toHaveText('正在输入......', { timeout: 6_000 });
+  await lin.getByTestId('chat-editor').fill('');
+});
+
+test('forwarding a message reaches a friend and a group', async () => {
+  await openChat(lin, server.apiBase, CHEN.id, '0');
+  await openChat(chen, server.apiBase, LIN.id, '0');
+  await typeAndSend(chen, '转发这条');
+  const original = bubble(lin, '转发这条');
+  await original.getByTestId('bubble').click({ button: 'right' });
+  await lin.getByTestId('menu-forward').click();
+  const dialog = lin.getByTestId('forward-dialog');
+  await dialog.getByTestId('forward-group').filter({ hasText: '周末羽毛球' }).locator('input').check();
+  await dialog.getByTestId('forward-friend').filter({ hasText: '老陈' }).locator('input').check();
+  await dialog.getByTestId('forward-confirm').click();
+  await expect(dialog).toHaveCount(0);
+
+  await expect(bubble(chen, '转发这条')).toHaveCount(2); // the original and the forwarded copy
+  await openChat(chen, server.apiBase, BADMINTON_GROUP, '3');
+  await expect(bubble(chen, '转发这条')).toHaveCount(1);
+});
+
+test('a contact card, a local delete and the server-side history', async () => {
+  await openChat(lin, server.apiBase, CHEN.id, '0');
+  await openChat(chen, server.apiBase, LIN.id, '0');
+  await lin.getByTestId('card-button').click();
+  await lin.getByTestId('forward-friend').filter({ hasText: '王芳' }).locator('input').check();
+  await lin.getByTestId('forward-confirm').click();
+  await expect(bubble(chen, '王芳 个人名片')).toBeVisible();
+
+  const card = bubble(lin, '王芳 个人名片');
+  await card.getByTestId('bubble').click({ button: 'right' });
+  await lin.getByTestId('menu-delete').click();
+  await expect(card).toHaveCount(0);
+  await expect(bubble(chen, '王芳 个人名片')).toBeVisible(); // deleting is local
+
+  await lin.getByTestId('history-button').click();
+  const history = lin.getByTestId('history-panel');
+  await expect(history.getByTestId('history-entry').filter({ hasText: '王芳 个人名片' })).toBeVisible();
+  await expect(history).toContainText('到底了~~');
+});
+
+test('mentioning the group robot brings its answer into the group', async () => {
+  await openChat(lin, server.apiBase, PRODUCT_GROUP, '3');
+  const editor = lin.getByTestId('chat-editor');
+  await editor.click();
+  await editor.pressSequentially('@');
+  const picker = lin.getByTestId('mention-picker');
+  await picker.getByText('机器人').click();
+  await picker.getByTestId('mention-robot').filter({ hasText: '小助手' }).click();
+  await editor.pressSequentially('你好');
+  await lin.getByTestId('send-button').click();
+  await expect(bubble(lin, '@小助手')).toBeVisible();
+  const answer = lin.getByTestId('message-item').filter({ hasText: '小助手' }).filter({ hasNotText: '@小助手' });
+  await expect(answer.first()).toBeVisible({ timeout: 15_000 });
+});
