@@ -7,15 +7,15 @@ namespace ovix {
 
 void Delivery::store(const Outbox &outbox)
 {
+    QSqlQuery insert = m_db.prepare(QStringLiteral(R"(INSERT INTO offline_records
+        (owner, id, action, content, sender, receiver, extra, title, format, timestamp)
+        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"));
     for (const Outgoing &item : outbox.items()) {
         if (!item.keep)
             continue;
         const PushRecord &r = item.record;
-        m_db.exec(QStringLiteral(R"(INSERT INTO offline_records
-                    (owner, id, action, content, sender, receiver, extra, title, format, timestamp)
-                    VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"),
-                  {item.owner, r.id, r.action, r.content, r.sender, r.receiver, r.extra, r.title, r.format,
-                   r.timestamp});
+        m_db.run(insert, {item.owner, r.id, r.action, r.content, r.sender, r.receiver, r.extra, r.title, r.format,
+                          r.timestamp});
     }
 }
 

@@ -27,20 +27,33 @@ void Database::open(const QString &filePath)
     exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
-QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
+QSqlQuery Database::prepare(const QString &sql)
 {
     QSqlQuery query(m_db);
     if (!query.prepare(sql))
         throw DbError("prepare failed: " + query.lastError().text().toStdString() + " in " + sql.toStdString());
-    for (const QVariant &value : values) {
+    return query;
+}
+
+void Database::run(QSqlQuery &query, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
         // A null QString would bind as SQL NULL; our text columns hold "" for "nothing".
+        const QVariant &value = values[i];
         if (value.typeId() == QMetaType::QString && value.toString().isNull())
-            query.addBindValue(QStringLiteral(""));
+            query.bindValue(i, QStringLiteral(""));
         else
-            query.addBindValue(value);
+            query.bindValue(i, value);
     }
     if (!query.exec())
-        throw DbError("statement failed: " + query.lastError().text().toStdString() + " in " + sql.toStdString());
+        throw DbError("statement failed: " + query.lastError().text().toStdString() + " in " +
+                      query.lastQuery().toStdString());
+}
+
+QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = prepare(sql);
+    run(query, values);
     return query;
 }
 

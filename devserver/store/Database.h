@@ -25,6 +25,9 @@ public:
     // First column of the first row, or an invalid QVariant.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
     qint64 insert(const QString &sql, const QVariantList &values = {});   // answers the row id
+    // For one statement run many times (rows of a fan-out): prepare once, then run with values.
+    QSqlQuery prepare(const QString &sql);
+    void run(QSqlQuery &prepared, const QVariantList &values);
 
     void begin();
     void commit();
