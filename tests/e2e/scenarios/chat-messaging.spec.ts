@@ -86,6 +86,32 @@ test('burn after reading: the message counts down once read and disappears on bo
   await expect(lin.getByTestId('chat-editor')).toHaveAttribute('data-placeholder', '');
 });
 
+test('a hostile message sent straight to the API is shown harmless, with Markdown and links', async () => {
+  const payload =
+    '**粗体** <img src=x onerror="window.__pwned=1"><a href="javascript:window.__pwned=2">点我</a>' +
+    '<script>window.__pwned=3</script> 见 https://example.com/a?b=1.';
+  const answer = await lin.evaluate(
+    async ([uid, content]) => {
+      const response = await fetch('/message', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', 'access-token': localStorage.getItem('token') ?? '' },
+        body: JSON.stringify({ uid, content, format: 0, title: '{}' }),
+      });
+      return (await response.json()).code;
+    },
+    [CHEN.id, payload] as const,
+  );
+  expect(answer).toBe(200);
+
+  const theirs = bubble(chen, '点我').getByTestId('bubble');
+  await expect(theirs.locator('strong')).toHaveText('粗体');
+  await expect(theirs.locator('a.link')).toHaveAttribute('href', 'https://example.com/a?b=1');
+  await expect(theirs.locator('img')).toHaveCount(0);
+  await expect(theirs.locator('script, a[href^="javascript"]')).toHaveCount(0);
+  await theirs.getByText('点我').click();
+  expect(await chen.evaluate(() => (window as unknown as { __pwned?: number }).__pwned)).toBeUndefined();
+});
+
 test('a mention in a group reaches the member, and a hostile message stays text', async () => {
   await openChat(lin, server.apiBase, PRODUCT_GROUP, '3');
   await openChat(chen, server.apiBase, PRODUCT_GROUP, '3');
