@@ -7,6 +7,7 @@
 #include "commands/sound_commands.h"
 #include "platform/linux/desktop_services.h"
 #include "shell/app_origin.h"
+#include "shell/qt/frameless_resizer.h"
 #include "shell/qt/qt_window_shell.h"
 #include "shell/window_rules.h"
 #include "sound/sound_state.h"
@@ -56,6 +57,8 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
     addAppCommands(m_commands, m_states, *m_rules);
     addSoundCommands(m_commands, m_states, *m_tonePlayer);
     addShellCommands(m_commands, *m_windows, *m_desktop);
+
+    qApp->installEventFilter(new FramelessResizer(qApp));
 
     setUpTray();
     m_rules->startLoginWatcher();

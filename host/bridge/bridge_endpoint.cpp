@@ -45,21 +45,15 @@ void BridgeEndpoint::deliverEvent(const QString &event, const QJsonValue &payloa
 
 void BridgeEndpoint::invoke(int callId, const QString &name, const QString &argsJson)
 {
-    const std::optional<QJsonValue> args = argsJson.isEmpty() ? QJsonValue(QJsonValue::Null) : fromJsonText(argsJson);
+    // Text that is not JSON reaches the table as a non-object, which its argument check refuses
+    // (after the origin and name checks, like any other call).
+    const QJsonValue args = argsJson.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                               : fromJsonText(argsJson).value_or(QJsonValue(QStringLiteral("<不是 JSON>")));
     QPointer<BridgeEndpoint> self(this);
-    const auto reply = [self, callId](const CommandOutcome &outcome) {
+    m_commands.dispatch(name, args, caller(), this, [self, callId](const CommandOutcome &outcome) {
         if (self)
             emit self->commandReplied(callId, outcome.ok, outcome.ok ? toJsonText(outcome.value) : outcome.error);
-    };
-    if (!args) {
-        // Still goes through the origin check first: a foreign page learns nothing more.
-        if (!isAppPage())
-            m_commands.dispatch(name, QJsonValue::Null, caller(), this, reply);
-        else
-            reply(CommandOutcome::failure(QStringLiteral("参数错误：参数不是有效的 JSON")));
-        return;
-    }
-    m_commands.dispatch(name, *args, caller(), this, reply);
+    });
 }
 
 void BridgeEndpoint::emitEvent(const QString &target, const QString &event, const QString &payloadJson)
