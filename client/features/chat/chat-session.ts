@@ -6,6 +6,7 @@ import { chatType } from '@/core/conversations/reply-rules';
 import { burnPlaceholder } from '@/core/view/burn';
 import { canLoadOlder, findMessageIndex, mergeMessage, prependPage } from '@/core/view/paging';
 import { store } from '@/store';
+import { utils } from '@/features/shell/utils';
 import {
   GetCurrentReply,
   GetMessageList,
@@ -85,8 +86,8 @@ export function useChatSession(onScroll: (intent: ScrollIntent) => void) {
       if (at >= 0) list[at] = { ...list[at], unread: 0, ageBegineTime: row.ageBegineTime };
     }
     messages.value = list;
-    const reply = await GetCurrentReply(state.chatid, state.chataction);
-    state.reply = reply;
+    state.reply = await GetCurrentReply(state.chatid, state.chataction);
+    await utils.updateReply();
   }
 
   /** Opens a conversation (or re-opens it around `showId`). */

@@ -98,3 +98,35 @@ test('mentioning the group robot brings its answer into the group', async () => 
   const answer = lin.getByTestId('message-item').filter({ hasText: '小助手' }).filter({ hasNotText: '@小助手' });
   await expect(answer.first()).toBeVisible({ timeout: 15_000 });
 });
+
+const exactBubble = (page: Page, text: string) => page.getByTestId('bubble').filter({ hasText: new RegExp(`^\\s*${text}\\s*$`) });
+
+test('a long conversation opens at its newest 20 and pages older ones in at the top', async () => {
+  await openChat(lin, server.apiBase, CHEN.id, '0');
+  const code = await chen.evaluate(async (uid) => {
+    for (let i = 1; i <= 30; i++) {
+      const response = await fetch('/message', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', 'access-token': localStorage.getItem('token') ?? '' },
+        body: JSON.stringify({ uid, content: `第${i}条`, format: 0, title: '{}' }),
+      });
+      if ((await response.json()).code !== 200) return i;
+    }
+    return 0;
+  }, LIN.id);
+  expect(code).toBe(0);
+  await expect(exactBubble(lin, '第30条')).toBeVisible();
+
+  // Reopened from the store: the newest page only, then older pages as the list is scrolled to the top.
+  await openChat(lin, server.apiBase, CHEN.id, '0');
+  await expect(exactBubble(lin, '第30条')).toBeVisible();
+  await expect(exactBubble(lin, '第11条')).toBeVisible();
+  const shown = await lin.getByTestId('message-item').count();
+  expect(shown).toBe(20);
+  const list = lin.getByTestId('message-list');
+  await expect(async () => {
+    await list.evaluate((el) => el.scrollTo(0, 0));
+    await expect(exactBubble(lin, '第1条')).toBeVisible({ timeout: 1000 });
+  }).toPass({ timeout: 15_000 });
+});
+
