@@ -149,13 +149,21 @@ async function measureChromium(display, url) {
   const child = spawn(chromiumBinary, args, { env: { ...process.env, DISPLAY: display }, detached: true, stdio: 'ignore' });
   try {
     await sleep(settleMs + 1000); // no probing while it starts: nothing disturbs the figures
-    const memory = memoryOf(child.pid);
+    let memory = memoryOf(child.pid);
     const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
-    const page = browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().startsWith(url));
-    if (!page) throw new Error('Chromium has no page at ' + url);
-    const loadedAt = await page.evaluate(() => performance.timing.loadEventEnd);
+    let loadedAt = 0;
+    for (let i = 0; i < 300 && !loadedAt; i++) {
+      const page = browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().startsWith(url));
+      loadedAt = page ? await page.evaluate(() => performance.timing.loadEventEnd).catch(() => 0) : 0;
+      if (!loadedAt) await sleep(100);
+    }
     await browser.close();
-    if (!loadedAt) throw new Error('the page has not finished loading');
+    if (!loadedAt) throw new Error('Chromium did not load ' + url);
+    if (Date.now() - loadedAt < settleMs) {
+      // A slow start (busy machine): measure again once the page has settled.
+      await sleep(settleMs - (Date.now() - loadedAt));
+      memory = memoryOf(child.pid);
+    }
     return { loadMs: loadedAt - started, ...memory };
   } finally {
     await stopTree(child);
