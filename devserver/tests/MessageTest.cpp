@@ -250,3 +250,19 @@ TEST_F(Messages, XiaolanAnswersWithReceiptTypingAndReply)
     EXPECT_TRUE(reply->content.contains("在吗"));
     EXPECT_FALSE(actions(lin).contains("108"));   // typing is never kept
 }
+
+TEST_F(Messages, ServiceAccountHookAnswersFollowersOnly)
+{
+    const QString hook = "/micro/hook/1";
+    const HttpResult text = http->post(hook, {{"content", "你好"}, {"format", 0}, {"title", "{}"}, {"action", "text"}}, lin);
+    ASSERT_EQ(text.code(), 200);
+    EXPECT_EQ(text.data()["format"].toInt(), 0);
+    EXPECT_TRUE(text.data()["content"].toString().contains("你好"));
+
+    const HttpResult menu = http->post(hook, {{"content", "help"}, {"action", "menu"}, {"uid", linxiao}}, lin);
+    EXPECT_EQ(menu.data()["format"].toInt(), 6);
+    EXPECT_TRUE(menu.data()["url"].toString().startsWith(base()));
+
+    EXPECT_EQ(http->post(hook, {{"content", "hi"}}, login("13800000000")).code(), 403);   // 小澜 does not follow it
+    EXPECT_EQ(http->post("/micro/hook/9", {{"content", "hi"}}, lin).code(), 403);
+}
