@@ -1,30 +1,19 @@
 #include "shell/qt/qt_window_shell.h"
 
 #include "bridge/bridge_endpoint.h"
-#include "bridge/bridge_script.h"
 #include "shell/app_origin.h"
-#include "shell/page_permissions.h"
+#include "shell/qt/host_page.h"
 #include "shell/window_rules.h"
 
-#include <QDateTime>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QScreen>
-#include <QWebChannel>
-#include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <QWindow>
 
 namespace ovix {
 
 namespace {
-
-// Page loads with their wall-clock time, for the start-up benchmark:
-// QT_LOGGING_RULES="ovix.pageload.info=true".
-Q_LOGGING_CATEGORY(lcPageLoad, "ovix.pageload", QtWarningMsg)
 
 QString noWindow(const QString &label)
 {
@@ -91,47 +80,16 @@ QWebEngineView *QtWindowShell::createView(const QString &label, const QString &w
 {
     auto *widget = new QWebEngineView(parent);
     widget->setAcceptDrops(false);
-    auto *page = new QWebEnginePage(m_profile, widget);
-    auto *endpoint = new BridgeEndpoint(
-        label, page, m_commands,
-        [this](const QString &target, const QString &event, const QJsonValue &payload) {
-            if (target.isEmpty())
-                emitToAll(event, payload);
-            else
-                emitTo(target, event, payload);
-        },
-        page);
-    auto *channel = new QWebChannel(page);
-    channel->registerObject(QStringLiteral("ovixHost"), endpoint);
-    page->setWebChannel(channel);
-
-    QWebEngineScript script;
-    script.setName(QStringLiteral("ovix-bridge"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(bridgeScriptSource(label, m_siteConfig));
-    page->scripts().insert(script);
-
-    connect(page, &QWebEnginePage::featurePermissionRequested, page,
-            [this, page](const QUrl &origin, QWebEnginePage::Feature feature) {
-                PageFeature kind = PageFeature::Other;
-                if (feature == QWebEnginePage::Notifications)
-                    kind = PageFeature::Notifications;
-                else if (feature == QWebEnginePage::MediaAudioCapture || feature == QWebEnginePage::MediaVideoCapture
-                         || feature == QWebEnginePage::MediaAudioVideoCapture)
-                    kind = PageFeature::MediaCapture;
-                const bool available = kind == PageFeature::Notifications && m_notificationsAvailable
-                                       && m_notificationsAvailable();
-                page->setFeaturePermission(origin, feature,
-                                           grantsFeature(origin, kind, available)
-                                               ? QWebEnginePage::PermissionGrantedByUser
-                                               : QWebEnginePage::PermissionDeniedByUser);
-            });
-    connect(page, &QWebEnginePage::loadFinished, page, [label, page](bool ok) {
-        qCInfo(lcPageLoad).noquote() << "page loaded:" << label << page->url().toString() << ok
-                                     << QDateTime::currentMSecsSinceEpoch();
-    });
+    HostPageSetup setup{m_profile, &m_commands, m_siteConfig,
+                        [this](const QString &target, const QString &event, const QJsonValue &payload) {
+                            if (target.isEmpty())
+                                emitToAll(event, payload);
+                            else
+                                emitTo(target, event, payload);
+                        },
+                        m_notificationsAvailable};
+    auto *page = new HostPage(label, setup, widget);
+    BridgeEndpoint *endpoint = page->endpoint();
     widget->setPage(page);
     m_views.append({label, windowLabel, widget, endpoint});
     connect(widget, &QObject::destroyed, this, [this, label] {
