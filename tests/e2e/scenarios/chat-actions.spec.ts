@@ -36,6 +36,26 @@ test('a one-to-one send the server refuses is marked failed, and re-sending keep
   await expect(mine).toHaveCount(1);
 });
 
+test('Ctrl+Enter breaks the line, Enter sends, and "name=" never leaves the editor', async () => {
+  await openChat(lin, server.apiBase, CHEN.id, '0');
+  await openChat(chen, server.apiBase, LIN.id, '0');
+  const editor = lin.getByTestId('chat-editor');
+  await editor.click();
+  await editor.pressSequentially('第一行 name=张三');
+  await lin.keyboard.press('Control+Enter');
+  await editor.pressSequentially('第二行');
+  await expect(bubble(lin, '第一行')).toHaveCount(0); // not sent yet
+  await lin.keyboard.press('Enter');
+
+  const theirs = chen.getByTestId('bubble').filter({ hasText: '第一行' });
+  await expect(theirs).toContainText('第二行');
+  await expect(theirs.locator('br')).toHaveCount(1);
+  await expect(theirs).not.toContainText('name=');
+  await expect(theirs).toContainText('张三');
+  await expect(editor).toHaveText('');
+  await expect(lin.getByTestId('send-button')).toBeDisabled();
+});
+
 test('typing shows "正在输入......" in the peer’s header', async () => {
   await openChat(lin, server.apiBase, CHEN.id, '0');
   await openChat(chen, server.apiBase, LIN.id, '0');
