@@ -5,6 +5,7 @@ import { MessageService, ReplyService, type Row } from '../db';
 import { newReplyNeedsRecount, replyBody } from '../conversations/reply-body';
 import { chatType, planReplyUpdate, type ChatType, type ReplyRecord, type RoutePath } from '../conversations/reply-rules';
 import type { Lookups, Me } from './lookups';
+import { MessageCounts, ReplyUpdates } from './bulk';
 
 export interface ConversationContext extends Me {
   route: RoutePath | null | undefined;
@@ -24,9 +25,8 @@ export function replyTarget(record: ReplyRecord): ReplyTarget {
 
 const keyOf = (kind: ChatType, partyId: number) => `${kind}:${partyId}`;
 
-/** What a batch of `isReply` calls left to do: badges to recount, and whether the tab badges changed. */
+/** What a batch of `isReply` calls left to do: whether the tab badges must be recounted. */
 export interface ReplyChanges {
-  recount: Map<string, { id: number; kind: ChatType; partyId: number }>;
   tabs: boolean;
 }
 
@@ -36,7 +36,14 @@ export interface ReplyChanges {
  */
 export async function applyReplies(targets: readonly ReplyTarget[], ctx: ConversationContext, lookups: Lookups): Promise<ReplyChanges> {
   const entries = new Map<string, { row: Row; kind: ChatType; partyId: number; fresh: boolean; recount: boolean }>();
-  const changes: ReplyChanges = { recount: new Map(), tabs: false };
+  const changes: ReplyChanges = { tabs: false };
+  const parties = [...new Set(targets.map((t) => t.partyId).filter(Number.isFinite))];
+  const existing = new Map<string, Row>();
+  if (parties.length) {
+    for (const row of await ReplyService.getTable({ receiver: ctx.userId, sender: { in: parties } })) {
+      existing.set(keyOf(row.type, Number(row.sender)), row);
+    }
+  }
 
   for (const { record, partyId } of targets) {
     if (!Number.isFinite(partyId)) continue;
@@ -44,15 +51,15 @@ export async function applyReplies(targets: readonly ReplyTarget[], ctx: Convers
     const key = keyOf(kind, partyId);
     let entry = entries.get(key);
     if (!entry) {
-      const [existing] = await ReplyService.getTable({ type: kind, sender: partyId, receiver: ctx.userId });
-      if (!existing) {
+      const found = existing.get(key);
+      if (!found) {
         const rows = await lookups.partyRows(kind, partyId);
         const body = replyBody(record, partyId, ctx.userId, { route: ctx.route, userName: ctx.userName, rows });
         entries.set(key, { row: body, kind, partyId, fresh: true, recount: false });
         if (newReplyNeedsRecount(body)) changes.tabs = true;
         continue;
       }
-      entry = { row: existing, kind, partyId, fresh: false, recount: false };
+      entry = { row: found, kind, partyId, fresh: false, recount: false };
       entries.set(key, entry);
     }
     const plan = planReplyUpdate(entry.row as never, record, ctx);
@@ -69,24 +76,38 @@ export async function applyReplies(targets: readonly ReplyTarget[], ctx: Convers
     const ids = new Map(stored.map((r) => [keyOf(r.type, Number(r.sender)), Number(r.id)]));
     for (const e of fresh) e.row.id = ids.get(keyOf(e.kind, e.partyId));
   }
-  for (const [key, e] of entries) {
-    if (e.row.id === undefined) continue;
+  const written = [...entries.values()].filter((e) => e.row.id !== undefined);
+  // `setReplyBadge` in the same write; the rows it counts are already stored.
+  const recounted = written.filter((e) => e.recount);
+  const badges = await MessageCounts.countEach(recounted.map((e) => unreadCondition(e.kind, e.partyId, ctx.userId)));
+  const badgeOf = new Map(recounted.map((e, i) => [e, badges[i]]));
+  const updates = written.flatMap((e) => {
+    const values: Row = {};
     if (!e.fresh) {
       const { symbols, remove, updatetime, messageId } = e.row;
-      const values: Row = { remove, updatetime, messageId };
-      if (symbols !== undefined) values.symbols = symbols;
-      await ReplyService.editData(e.row.id, values);
+      Object.assign(values, { remove, updatetime, messageId }, symbols !== undefined ? { symbols } : {});
     }
-    if (e.recount) changes.recount.set(key, { id: Number(e.row.id), kind: e.kind, partyId: e.partyId });
-  }
+    if (badgeOf.has(e)) values.badge = badgeOf.get(e);
+    return Object.keys(values).length ? [{ id: Number(e.row.id), values }] : [];
+  });
+  await ReplyUpdates.editEach(updates);
   return changes;
+}
+
+function unreadCondition(kind: ChatType, partyId: number, userId: number): Record<string, unknown> {
+  const condition: Record<string, unknown> = { type: kind, sender: partyId, unread: 1 };
+  if (kind === 'group') condition.extra = { '!=': userId };
+  return condition;
+}
+
+/** The number a conversation's badge shows: its unread messages written by others. */
+export function unreadFromParty(kind: ChatType, partyId: number, userId: number): Promise<number> {
+  return MessageService.getTotals(unreadCondition(kind, partyId, userId));
 }
 
 /** `setReplyBadge`: the conversation's badge is its number of unread messages from the party. */
 export async function recountReplyBadge(id: number, kind: ChatType, partyId: number, userId: number): Promise<number> {
-  const condition: Record<string, unknown> = { type: kind, sender: partyId, unread: 1 };
-  if (kind === 'group') condition.extra = { '!=': userId };
-  const badge = await MessageService.getTotals(condition);
+  const badge = await unreadFromParty(kind, partyId, userId);
   await ReplyService.editData(id, { badge });
   return badge;
 }

@@ -38,11 +38,22 @@ export interface DispatcherDeps {
 /** Handlers of events that later features own (friends, groups, service accounts, organization, moments). */
 export type EventHandler = (record: InboundRecord) => Promise<unknown> | unknown;
 
-const OFFLINE_CHUNK = 400;
+const OFFLINE_CHUNK = 2000;
+const LIVE_BATCH = 500;
+
+interface InboxEntry {
+  record: InboundRecord;
+  ack: Promise<boolean>;
+  /** Set once the acknowledgement has answered. */
+  acked: boolean | undefined;
+  done: () => void;
+}
 const SEEN_LIMIT = 2000;
 
 export class Dispatcher {
   private tail: Promise<unknown> = Promise.resolve();
+  private readonly inbox: InboxEntry[] = [];
+  private draining = false;
   private readonly seen = new Set<string>();
   private readonly extraHandlers = new Map<string, EventHandler>();
 
@@ -55,14 +66,61 @@ export class Dispatcher {
 
   /** The live dispatcher (`onMessageReceived`). Resolves when the record has been handled. */
   handleInbound(record: InboundRecord): Promise<void> {
-    const action = String(record.action);
-    const ack = notHandleCode(action) ? Promise.resolve(true) : this.acknowledge(record);
-    const run = this.tail.then(async () => {
-      if (!(await ack)) return;
-      await this.live(record);
+    const ack = notHandleCode(record.action) ? Promise.resolve(true) : this.acknowledge(record);
+    return new Promise<void>((done) => {
+      const entry: InboxEntry = { record, ack, acked: undefined, done };
+      void ack.then((ok) => (entry.acked = ok));
+      this.inbox.push(entry);
+      this.pump();
     });
-    this.tail = run.catch((error) => console.warn('推送消息处理失败', error));
-    return run.catch(() => undefined);
+  }
+
+  private pump(): void {
+    if (this.draining) return;
+    this.draining = true;
+    const run = this.tail.then(() => this.drain());
+    this.tail = run
+      .catch((error) => console.warn('推送消息处理失败', error))
+      .finally(() => {
+        this.draining = false;
+        if (this.inbox.length) this.pump();
+      });
+  }
+
+  // Handles the inbox in arrival order. Chat messages that are already acknowledged when their turn comes are
+  // stored together, so a busy stream costs one store write and one list refresh per batch, not per message.
+  private async drain(): Promise<void> {
+    while (this.inbox.length) {
+      const head = this.inbox[0];
+      await head.ack;
+      if (routeLive(head.record.action).route !== 'message' || !head.acked) {
+        this.inbox.shift();
+        try {
+          if (head.acked) await this.live(head.record);
+        } catch (error) {
+          console.warn('推送消息处理失败', error);
+        } finally {
+          head.done();
+        }
+        continue;
+      }
+      const batch: InboxEntry[] = [];
+      while (batch.length < LIVE_BATCH && this.inbox.length) {
+        const next = this.inbox[0];
+        if (next.acked === undefined || routeLive(next.record.action).route !== 'message') break;
+        this.inbox.shift();
+        if (next.acked) batch.push(next);
+        else next.done(); // not acknowledged: the server keeps it for the next offline fetch
+      }
+      try {
+        for (const { record } of batch) if (routeLive(record.action).notify && this.firstSight(record)) void this.alert(record);
+        await this.handleMessages(batch.map((e) => e.record));
+      } catch (error) {
+        console.warn('推送消息处理失败', error);
+      } finally {
+        batch.forEach((e) => e.done());
+      }
+    }
   }
 
   private async acknowledge(record: InboundRecord): Promise<boolean> {
@@ -113,12 +171,10 @@ export class Dispatcher {
     const session = this.deps.session();
     if (!session || !records.length) return;
     const lookups = new Lookups(session, this.deps.api.fetchUserName);
+    const storedForms = records.map((r) => storedForm(withAge(r), session.userId));
+    await lookups.prefetch(storedForms);
     const rows: Row[] = [];
-    for (const original of records) {
-      const record = withAge(original);
-      const stored = storedForm(record, session.userId);
-      rows.push(assembleMessage(stored, await lookups.authorNames(stored), this.now));
-    }
+    for (const stored of storedForms) rows.push(assembleMessage(stored, await lookups.authorNames(stored), this.now));
     const inserted = await MessageService.insert(rows);
     const ctx: ConversationContext = { ...session, route: this.deps.route() };
     const changes = await applyReplies(records.map((r) => replyTarget({ ...withAge(r), timestamp: recordTimeOf(r, this.now) } as ReplyRecord)), ctx, lookups);

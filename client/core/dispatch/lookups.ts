@@ -44,6 +44,38 @@ export class Lookups {
     for (const key of this.cache.keys()) if (key.startsWith(prefix)) this.cache.delete(key);
   }
 
+  /** Reads the people, groups, members and service accounts of a batch in a few queries. */
+  async prefetch(records: readonly InboundRecord[]): Promise<void> {
+    const ids = { user: new Set<number>(), group: new Set<number>(), official: new Set<number>() };
+    for (const r of records) {
+      const kind = chatType(r.action);
+      const sender = Number(r.sender);
+      if (kind === 'group') {
+        ids.group.add(sender);
+        if (Number.isFinite(Number(r.extra))) ids.user.add(Number(r.extra));
+      } else if (kind === 'official') ids.official.add(sender);
+      else if (kind === 'chat') ids.user.add(sender).add(Number(r.extra)).add(Number(r.receiver));
+    }
+    const fill = async (name: 'user' | 'group' | 'official', read: (ids: number[]) => Promise<Row[]>) => {
+      const wanted = [...ids[name]].filter((id) => Number.isFinite(id) && !this.cache.has(`${name}:${id}`));
+      if (!wanted.length) return;
+      const rows = await read(wanted).catch(() => [] as Row[]);
+      const byId = new Map(rows.map((row) => [Number(row.id), row]));
+      for (const id of wanted) this.cache.set(`${name}:${id}`, Promise.resolve(byId.get(id)));
+    };
+    await fill('user', (list) => UserService.getTable({ id: { in: list } }));
+    await fill('group', (list) => GroupService.getTable({ id: { in: list } }));
+    await fill('official', (list) => OfficialService.getTable({ id: { in: list } }));
+    const groups = [...ids.group].filter((id) => !this.membersLoaded.has(id));
+    if (groups.length) {
+      const members = await MemberService.getTable({ groupId: { in: groups } }).catch(() => [] as Row[]);
+      for (const m of members) this.cache.set(`member:${m.groupId}:${m.uid}`, Promise.resolve(m));
+      groups.forEach((g) => this.membersLoaded.add(g));
+    }
+  }
+
+  private readonly membersLoaded = new Set<number>();
+
   user(id: number): Promise<Row | undefined> {
     return this.once(`user:${id}`, async () => (await UserService.getTable({ id }))[0]);
   }
@@ -57,6 +89,7 @@ export class Lookups {
   }
 
   member(groupId: number, uid: number): Promise<Row | undefined> {
+    if (this.membersLoaded.has(groupId)) return Promise.resolve(this.cache.get(`member:${groupId}:${uid}`) as Promise<Row | undefined>);
     return this.once(`member:${groupId}:${uid}`, async () => (await MemberService.getTable({ groupId, uid }))[0]);
   }
 

@@ -1,10 +1,12 @@
-// The follow-up work of stored records, merged: badge recounts of the touched conversations, the tab badges and
-// the list reload. Requests made while a refresh is waiting or running are folded into the next one, so a
+// The follow-up work of stored records, merged: the tab badges and the list reload. Requests made while a refresh is waiting or running are folded into the next one, so a
 // burst (a catch-up, a busy group) costs a few refreshes instead of one per record.
-import { DisturbService, MessageService, NewService, ReplyService, type Row } from '../db';
-import { tabBadges, type TabBadges } from '../conversations/badges';
+import { DisturbService, NewService, ReplyService, type Row } from '../db';
+import { mutedParties, type TabBadges } from '../conversations/badges';
 import type { ChatType } from '../conversations/reply-rules';
-import { recountReplyBadge, type ReplyChanges } from './conversations';
+import type { ReplyChanges } from './conversations';
+import { MessageCounts } from './bulk';
+
+const DISTURB_KIND: Record<ChatType, number> = { chat: 1, group: 2, system: 3, official: 4 };
 
 export interface RefreshTarget {
   userId: () => number | null;
@@ -13,16 +15,27 @@ export interface RefreshTarget {
   onBadges: (badges: TabBadges) => void;
 }
 
-/** `handleTabBarBadge`'s reads: the unread messages of each kind, the mute list and unread friend requests. */
+/**
+ * `handleTabBarBadge`: unread messages from others in unmuted conversations, and unread friend requests. The
+ * counts are taken from the store's indexes (per kind, less the muted parties' own counts) instead of reading
+ * every unread message, so a recount costs the same with ten unread messages or ten thousand.
+ */
 export async function countTabBadges(userId: number): Promise<TabBadges> {
-  const kinds: ChatType[] = ['chat', 'system', 'official'];
-  const [disturbs, requests, group, ...others] = await Promise.all([
-    DisturbService.getTable(),
-    NewService.getTotals({ unread: 1 }),
-    MessageService.getTable({ type: 'group', unread: 1 }),
-    ...kinds.map((type) => MessageService.getTable({ type, unread: 1, receiver: userId })),
+  const [disturbs, requests] = await Promise.all([DisturbService.getTable(), NewService.getTotals({ unread: 1 })]);
+  const muted = [...mutedParties(disturbs as never)].map((key) => key.split(':').map(Number));
+  const kinds: ChatType[] = ['chat', 'system', 'official', 'group'];
+  // Group messages are "from others" by their author; the rest by being addressed to the user.
+  const fromOthers = (type: ChatType) => (type === 'group' ? { extra: { '!=': userId } } : { receiver: userId });
+  const conditions = kinds.flatMap((type) => [
+    { type, unread: 1, ...fromOthers(type) },
+    ...muted.filter(([kind]) => kind === DISTURB_KIND[type]).map(([, id]) => ({ type, sender: id, unread: 1, ...fromOthers(type) })),
   ]);
-  return tabBadges([...group, ...others.flat()] as never, disturbs as never, requests, userId);
+  const results = await MessageCounts.countEach(conditions);
+  // The first count of each kind is its total; the muted parties' counts that follow are taken off.
+  const counts = conditions.map((c, i) => ('sender' in c ? -results[i] : results[i]));
+  const chatNumber = counts.reduce((a, b) => a + b, 0);
+  const bookNumber = Math.max(0, Number(requests) || 0);
+  return { chatNumber, bookNumber, appBadge: chatNumber + bookNumber };
 }
 
 export async function loadReplyList(userId: number): Promise<Row[]> {
@@ -30,7 +43,6 @@ export async function loadReplyList(userId: number): Promise<Row[]> {
 }
 
 export class Refresher {
-  private recount = new Map<string, { id: number; kind: ChatType; partyId: number }>();
   private tabs = false;
   private list = false;
   private running: Promise<void> | null = null;
@@ -45,37 +57,39 @@ export class Refresher {
 
   /** Asks for a refresh; resolves once a refresh that includes this request has finished. */
   request(changes: Partial<ReplyChanges> & { list?: boolean } = {}): Promise<void> {
-    for (const [k, v] of changes.recount ?? []) this.recount.set(k, v);
-    if (changes.tabs || changes.recount?.size) this.tabs = true;
+    if (changes.tabs) this.tabs = true;
     if (changes.list !== false) this.list = true;
     const done = new Promise<void>((resolve) => this.waiters.push(resolve));
     this.arm();
     return done;
   }
 
+  // The next refresh waits at least as long as the last one took, so under a heavy stream refreshing takes at
+  // most about half of the store's time and the rest goes to storing.
   private arm(): void {
     if (this.timer || this.running) return;
     this.timer = setTimeout(() => {
       this.timer = null;
+      const started = Date.now();
       this.running = this.run().finally(() => {
+        this.lastRunMs = Date.now() - started;
         this.running = null;
         if (this.waiters.length) this.arm();
       });
-    }, this.delayMs);
+    }, Math.max(this.delayMs, this.lastRunMs));
   }
 
+  private lastRunMs = 0;
+
   private async run(): Promise<void> {
-    const recount = [...this.recount.values()];
     const tabs = this.tabs;
     const list = this.list;
     const waiters = this.waiters;
-    this.recount = new Map();
     this.tabs = this.list = false;
     this.waiters = [];
     try {
       const userId = this.target.userId();
       if (userId === null) return;
-      for (const r of recount) await recountReplyBadge(r.id, r.kind, r.partyId, userId);
       if (tabs) this.target.onBadges(await countTabBadges(userId));
       if (list) this.target.onList(await loadReplyList(userId));
     } catch (error) {
