@@ -151,6 +151,7 @@ async function live(rate: number, seconds: number) {
   while (waiting > 0 && performance.now() < deadline) await refresher.request({ list: true });
   const elapsed = (performance.now() - t0) / 1000;
   console.info(`live: ${total} in ${elapsed.toFixed(1)} s`);
+  await refresher.request({ list: false }); // let the last refresh finish before closing
   closeUserDb();
 
   // Baseline: the same rows, one raw transaction each, as fast as IndexedDB takes them.
