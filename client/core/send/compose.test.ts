@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { addMention, buildTitle, composeContent, isBlankText, keepPresentMentions, robotContent } from './compose';
+import { addMention, buildTitle, composeContent, isBlankText, isGroupMuted, keepPresentMentions, robotContent } from './compose';
 
 describe('editor text', () => {
   it.each([
@@ -48,5 +48,16 @@ describe('mentions', () => {
   it('strips only the first robot mention and its two separators', () => {
     expect(robotContent('@小助手\t\t查天气 @小助手', '小助手')).toBe('查天气 @小助手');
     expect(robotContent('no mention', '小助手')).toBe('no mention');
+  });
+});
+
+describe('muted groups', () => {
+  it.each([
+    [{ state: 1, uid: 9 }, 1, true],
+    [{ state: 1, uid: 1 }, 1, false], // the owner may still write
+    [{ state: 0, uid: 9 }, 1, false],
+    [null, 1, false],
+  ])('%j for user %i: covered %s', (group, user, covered) => {
+    expect(isGroupMuted(group, user)).toBe(covered);
   });
 });

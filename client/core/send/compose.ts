@@ -82,3 +82,8 @@ export function robotContent(content: string, robotName: string): string {
   if (at < 0) return text;
   return text.slice(0, at) + text.slice(at + robotName.length + 1 + 2);
 }
+
+/** The editor of a disabled group (`state` 1) is covered ("禁言中") for everyone but the group's owner. */
+export function isGroupMuted(group: { state?: unknown; uid?: unknown } | null | undefined, userId: number): boolean {
+  return !!group && Number(group.state) === 1 && Number(group.uid) !== Number(userId);
+}
