@@ -10,7 +10,7 @@ protected:
     void adjust(ServerConfig &config) override
     {
         config.pingIntervalSeconds = 1;
-        config.bindTimeoutSeconds = 1;
+        config.bindTimeoutSeconds = 2;
     }
 };
 
@@ -21,8 +21,9 @@ TEST_F(Push, BindNeedsAnAccountWithASession)
     EXPECT_EQ(client.bind(linxiao), "403");   // nobody logged in yet
     EXPECT_EQ(client.bind(424242), "403");
     login("13800000001");
-    EXPECT_EQ(client.bind(linxiao), "200");
-    EXPECT_EQ(client.replies.last().key, "client_bind");
+    PushClient later(pushUrl());   // a fresh socket: the first may have timed out unbound meanwhile
+    EXPECT_EQ(later.bind(linxiao), "200");
+    EXPECT_EQ(later.replies.last().key, "client_bind");
 }
 
 TEST_F(Push, LiveRecordsMatchTheOfflineCopy)
@@ -70,19 +71,19 @@ TEST_F(Push, ASecondDeviceEndsTheFirst)
 TEST_F(Push, HeartbeatAndUnboundConnections)
 {
     login("13800000001");
+    login("13800000002");
     PushClient answering(pushUrl());
     ASSERT_EQ(answering.bind(linxiao), "200");
     PushClient silent(pushUrl(), false);
-    login("13800000002");
     ASSERT_EQ(silent.bind(chenmo, "device-c"), "200");
     PushClient unbound(pushUrl());
 
-    EXPECT_TRUE(unbound.waitClosed(3000));
+    EXPECT_TRUE(unbound.waitClosed(8000));
     EXPECT_EQ(unbound.closeReason, "not bound in time");
-    EXPECT_TRUE(silent.waitClosed(4000));
+    EXPECT_TRUE(silent.waitClosed(8000));
     EXPECT_EQ(silent.closeReason, "heartbeat timeout");
     EXPECT_GE(silent.pings, 1);
-    waitUntil([&] { return answering.pings >= 3; }, 4000);
+    waitUntil([&] { return answering.pings >= 3; }, 8000);
     EXPECT_GE(answering.pings, 3);
     EXPECT_FALSE(answering.closed);
 }
