@@ -50,7 +50,7 @@ void seed(const QString &dataDir, const QList<int> &sizes)
     db.open(dataDir + "/devserver.sqlite");
     createSchema(db);
     const QString digest = QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
-    const QString hash = hashPassword(digest);
+    const QString hash = hashPassword(digest, 1000);   // a hundred logins should not dominate the run
     const int most = *std::max_element(sizes.begin(), sizes.end());
     Transaction tx(db);
     for (qint64 uid = senderId; uid <= senderId + most; ++uid)

@@ -96,7 +96,7 @@ bool Server::start(QString *error)
         m->context.reset(new ServerContext{m->db, config, *m->sessions, *m->delivery, *m->ids, *m->objects,
                                            *m->signer, *m->messages, *m->bots});
         if (config.demo && isDatabaseEmpty(m->db))
-            seedDemoData(m->db, *m->objects, config.demoPassword);
+            seedDemoData(m->db, *m->objects, config.demoPassword, config.passwordRounds);
 
         m->push = std::make_unique<PushServer>(
             PushServer::Options{config.pingIntervalSeconds * 1000, config.bindTimeoutSeconds * 1000},

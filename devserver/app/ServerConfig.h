@@ -21,6 +21,9 @@ struct ServerConfig {
     QByteArray uploadSecret;         // empty: a per-data-dir random secret in <data-dir>/upload-secret
     int replyDelayMs = 1200;         // 小澜's thinking time before answering
     QString demoPassword = QStringLiteral("ovix1234");   // OVIX_DEMO_PASSWORD overrides
+    // PBKDF2 rounds for new password hashes. Not a command-line setting: only the in-process tests
+    // lower it, so that their many logins stay fast under AddressSanitizer.
+    int passwordRounds = 60000;
 
     // Filled in once the ports are open.
     QString publicBase;              // http://host:port

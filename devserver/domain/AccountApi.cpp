@@ -110,7 +110,7 @@ HttpResponse registerUser(ServerContext &c, HttpRequest &request)
         return fail(code::conflict, QStringLiteral("该手机号已注册"));
     const qint64 uid = c.db.insert(
         QStringLiteral("INSERT INTO users (telephone, name, password_hash, created) VALUES (?, ?, ?, ?)"),
-        {phone, name, hashPassword(digest), nowMs()});
+        {phone, name, hashPassword(digest, c.config.passwordRounds), nowMs()});
     c.db.exec(QStringLiteral("DELETE FROM codes WHERE telephone = ?"), {phone});
     const QString token = c.sessions.issue(uid);
     tx.commit();

@@ -10,7 +10,6 @@ namespace ovix {
 
 namespace {
 
-constexpr int iterations = 60000;
 constexpr int keyLength = 32;
 
 QByteArray derive(const QString &digest, const QByteArray &salt, int rounds)
@@ -37,13 +36,13 @@ bool isPasswordDigest(const QString &digest)
     return re.match(digest).hasMatch();
 }
 
-QString hashPassword(const QString &digest)
+QString hashPassword(const QString &digest, int rounds)
 {
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->generate(salt.begin(), salt.end());
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
-        .arg(iterations)
-        .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(derive(digest, salt, iterations).toHex()));
+        .arg(rounds)
+        .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(derive(digest, salt, rounds).toHex()));
 }
 
 bool verifyPassword(const QString &digest, const QString &stored)

@@ -6,7 +6,8 @@
 namespace ovix {
 
 bool isPasswordDigest(const QString &digest);   // 32 lower-case hex characters
-QString hashPassword(const QString &digest);
+constexpr int defaultPasswordRounds = 60000;
+QString hashPassword(const QString &digest, int rounds = defaultPasswordRounds);
 bool verifyPassword(const QString &digest, const QString &stored);
 
 } // namespace ovix

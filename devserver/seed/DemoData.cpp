@@ -30,12 +30,12 @@ const DemoUser users[] = {
     {10004, "+8613800000004", "赵磊", "产品就是要解决问题", "1", "#f2a900"},
 };
 
-void seedPeople(Database &db, ObjectStore &objects, const QString &password)
+void seedPeople(Database &db, ObjectStore &objects, const QString &password, int passwordRounds)
 {
     const QString digest = QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
     const qint64 now = nowMs();
     // Every demo account shares the published demo password, so one slow hash serves them all.
-    const QString passwordHash = hashPassword(digest);
+    const QString passwordHash = hashPassword(digest, passwordRounds);
     for (const DemoUser &u : users) {
         db.exec(QStringLiteral(R"(INSERT INTO users (id, telephone, name, password_hash, motto, gender, created)
                                   VALUES (?, ?, ?, ?, ?, ?, ?))"),
@@ -131,10 +131,10 @@ bool isDatabaseEmpty(Database &db)
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM users")).toLongLong() == 0;
 }
 
-void seedDemoData(Database &db, ObjectStore &objects, const QString &password)
+void seedDemoData(Database &db, ObjectStore &objects, const QString &password, int passwordRounds)
 {
     Transaction tx(db);
-    seedPeople(db, objects, password);
+    seedPeople(db, objects, password, passwordRounds);
     seedOrganization(db);
     seedGroups(db, objects);
     seedStickers(db, objects);

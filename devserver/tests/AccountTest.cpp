@@ -98,7 +98,7 @@ TEST_F(Accounts, PasswordDigestsAreNeverStored)
     if (wal.open(QIODevice::ReadOnly))
         everything += wal.readAll();
     EXPECT_FALSE(everything.contains(md5("ovix1234").toLatin1()));
-    EXPECT_TRUE(everything.contains("pbkdf2-sha256$"));
+    EXPECT_TRUE(everything.contains("pbkdf2-sha256$1000$"));
 }
 
 TEST_F(Accounts, UserLookUps)

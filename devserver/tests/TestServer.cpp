@@ -127,6 +127,7 @@ void ServerTest::SetUp()
     config.fixedSmsCode = QStringLiteral("123456");
     config.replyDelayMs = 40;
     config.uploadSecret = "test-secret";
+    config.passwordRounds = 1000;
     adjust(config);
     server = std::make_unique<Server>(config);
     QString error;
