@@ -79,6 +79,7 @@ test('the tray flashes for a message while the window is hidden, the host plays 
     await expect.poll(flashing, { timeout: 15_000 }).toBe(true);
     await expect(main.locator(`[data-reply="chat:${CHEN.id}"] [data-test="reply-badge"]`)).toHaveText('1');
     await expect(main.getByTestId('popup-card')).toHaveCount(0); // hidden in the tray: no card
+    await expect(main.getByTestId('menu-chat').locator('.el-badge__content')).toHaveText('1');
     await expect.poll(() => existsSync(marker) && readFileSync(marker, 'utf8').includes('ovix-im-message.mp3')).toBe(true);
 
     await invoke(main, 'shell:window_show');

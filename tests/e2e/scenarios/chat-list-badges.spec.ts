@@ -29,6 +29,8 @@ test('badges rise in the background and clear with "标为已读", which the sen
   await typeAndSend(chen, '在吗');
   await typeAndSend(chen, '周五开会');
 
+  // A pop-up card for each message (the window is in front in a browser), plain text.
+  await expect(lin.getByTestId('popup-card').filter({ hasText: '周五开会' })).toBeVisible();
   const row = entry(lin, 'chat', CHEN.id);
   await expect(row.getByTestId('reply-badge')).toHaveText('2');
   await expect(row.getByTestId('reply-preview')).toHaveText(/^\[2条\].+：周五开会$/);
