@@ -60,7 +60,9 @@ export function useChatSession(onScroll: (intent: ScrollIntent) => void) {
     const party = await partyRow(state.chatid, state.chataction);
     state.reply = reply;
     state.party = party;
-    state.age = Number(reply?.age) || 0;
+    // Before the first message there is no conversation row yet: a burn time chosen then is kept here and
+    // goes into the row that the first message creates.
+    if (reply) state.age = Number(reply.age) || 0;
     state.placeholder = burnPlaceholder(state.age);
     state.title = String(reply?.alias || reply?.name || party?.alias || party?.name || (kind() === 'system' ? '系统通知' : ''));
     state.subtitle = kind() === 'chat' ? await organizationLine(state.chatid) : '';
@@ -93,7 +95,7 @@ export function useChatSession(onScroll: (intent: ScrollIntent) => void) {
   /** Opens a conversation (or re-opens it around `showId`). */
   async function open(chatid: number, chataction: string, showId?: number) {
     const mine = ++generation;
-    Object.assign(state, { chatid, chataction, firstId: 0, page: 0, status: 0, typing: false, loading: true });
+    Object.assign(state, { chatid, chataction, firstId: 0, page: 0, status: 0, typing: false, loading: true, age: 0, reply: null });
     messages.value = [];
     if (!(await whenStoreReady()) || mine !== generation) return;
     await loadHeader();

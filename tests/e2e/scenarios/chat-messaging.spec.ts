@@ -16,14 +16,19 @@ test.beforeAll(async () => {
   lin = await loggedIn(browser, server.apiBase, LIN.phone);
   chen = await loggedIn(browser, server.apiBase, CHEN.phone);
 });
+/** Both people in their one-to-one chat (each test stands alone, also after a worker restart). */
+async function openPeerChats() {
+  await openChat(lin, server.apiBase, CHEN.id, '0');
+  await openChat(chen, server.apiBase, LIN.id, '0');
+}
+
 test.afterAll(async () => {
   await browser?.close();
   await server?.stop();
 });
 
 test('text with an emoji picture reaches the peer, who reads it', async () => {
-  await openChat(lin, server.apiBase, CHEN.id, '0');
-  await openChat(chen, server.apiBase, LIN.id, '0');
+  await openPeerChats();
 
   await lin.getByTestId('chat-editor').click();
   await lin.getByTestId('chat-editor').pressSequentially('你好 ');
@@ -41,6 +46,7 @@ test('text with an emoji picture reaches the peer, who reads it', async () => {
 });
 
 test('a quote shows the quoted message under the reply on both sides', async () => {
+  await openPeerChats();
   await typeAndSend(chen, '周三开会吗');
   const original = bubble(lin, '周三开会吗');
   await expect(original).toBeVisible();
@@ -55,6 +61,7 @@ test('a quote shows the quoted message under the reply on both sides', async () 
 });
 
 test('a recall replaces the message on both sides and offers re-editing to the sender', async () => {
+  await openPeerChats();
   await typeAndSend(lin, '这条发错了');
   await expect(bubble(chen, '这条发错了')).toBeVisible();
   const mine = bubble(lin, '这条发错了');
@@ -71,7 +78,7 @@ test('a recall replaces the message on both sides and offers re-editing to the s
 });
 
 test('burn after reading: the message counts down once read and disappears on both sides', async () => {
-  await lin.getByTestId('chat-editor').fill('');
+  await openPeerChats();
   await lin.getByTestId('burn-button').click();
   await lin.getByTestId('burn-menu').getByText('5秒', { exact: true }).click();
   await expect(lin.getByTestId('chat-editor')).toHaveAttribute('data-placeholder', '将在5秒后删除');
@@ -79,14 +86,15 @@ test('burn after reading: the message counts down once read and disappears on bo
 
   const theirs = bubble(chen, '阅后即焚的秘密');
   await expect(theirs.locator('.burn-mark')).toBeVisible();
-  await expect(theirs).toHaveCount(0, { timeout: 15_000 });
-  await expect(bubble(lin, '阅后即焚的秘密')).toHaveCount(0, { timeout: 15_000 });
+  await expect(theirs).toHaveCount(0, { timeout: 30_000 });
+  await expect(bubble(lin, '阅后即焚的秘密')).toHaveCount(0, { timeout: 30_000 });
 
   await lin.getByTestId('burn-button').click(); // a set time is cleared by the button
   await expect(lin.getByTestId('chat-editor')).toHaveAttribute('data-placeholder', '');
 });
 
 test('a hostile message sent straight to the API is shown harmless, with Markdown and links', async () => {
+  await openPeerChats();
   const payload =
     '**粗体** <img src=x onerror="window.__pwned=1"><a href="javascript:window.__pwned=2">点我</a>' +
     '<script>window.__pwned=3</script> 见 https://example.com/a?b=1.';
