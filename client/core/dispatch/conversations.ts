@@ -2,7 +2,7 @@
 // recounts and reloads behind them. Every stored record updates its conversation at once; the badge recount,
 // the tab badges and the list reload that follow are merged, so a burst of records costs one of each.
 import { MessageService, ReplyService, type Row } from '../db';
-import { newReplyNeedsRecount, replyBody } from '../conversations/reply-body';
+import { replyBody } from '../conversations/reply-body';
 import { chatType, planReplyUpdate, type ChatType, type ReplyRecord, type RoutePath } from '../conversations/reply-rules';
 import type { Lookups, Me } from './lookups';
 import { MessageCounts, ReplyUpdates } from './bulk';
@@ -56,7 +56,8 @@ export async function applyReplies(targets: readonly ReplyTarget[], ctx: Convers
         const rows = await lookups.partyRows(kind, partyId);
         const body = replyBody(record, partyId, ctx.userId, { route: ctx.route, userName: ctx.userName, rows });
         entries.set(key, { row: body, kind, partyId, fresh: true, recount: false });
-        if (newReplyNeedsRecount(body)) changes.tabs = true;
+        // Any new badge changes the tabs, the system channel's included.
+        if (body.badge > 0) changes.tabs = true;
         continue;
       }
       entry = { row: found, kind, partyId, fresh: false, recount: false };
@@ -74,7 +75,22 @@ export async function applyReplies(targets: readonly ReplyTarget[], ctx: Convers
   if (fresh.length) {
     const stored = await ReplyService.insert(fresh.map((e) => e.row));
     const ids = new Map(stored.map((r) => [keyOf(r.type, Number(r.sender)), Number(r.id)]));
-    for (const e of fresh) e.row.id = ids.get(keyOf(e.kind, e.partyId));
+    const raced: typeof fresh = [];
+    for (const e of fresh) {
+      e.row.id = ids.get(keyOf(e.kind, e.partyId));
+      if (e.row.id === undefined) raced.push(e);
+    }
+    // Created meanwhile by another writer (a message being sent): bring that row up to date instead.
+    if (raced.length) {
+      const rows = await ReplyService.getTable({ receiver: ctx.userId, sender: { in: raced.map((e) => e.partyId) } });
+      for (const e of raced) {
+        const row = rows.find((r) => r.type === e.kind && Number(r.sender) === e.partyId);
+        if (!row) continue;
+        Object.assign(e, { fresh: false, recount: true });
+        changes.tabs = true;
+        e.row = { ...row, updatetime: e.row.updatetime, messageId: e.row.messageId, remove: 0, symbols: e.row.symbols ?? row.symbols };
+      }
+    }
   }
   const written = [...entries.values()].filter((e) => e.row.id !== undefined);
   // `setReplyBadge` in the same write; the rows it counts are already stored.

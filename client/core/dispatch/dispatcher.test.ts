@@ -137,6 +137,14 @@ describe('messages into conversations', () => {
     expect(badges.at(-1)!.chatNumber).toBe(2);
   });
 
+  it('counts a first system notice in the tabs at once', async () => {
+    const { dispatcher, settle, badges } = setup();
+    await dispatcher.handleInbound(chat({ action: '2', sender: '10000', content: '系统维护通知' }));
+    await settle();
+    expect(await replyOf('system', 10000)).toMatchObject({ name: '系统通知', badge: 1 });
+    expect(badges.at(-1)!.chatNumber).toBe(1);
+  });
+
   it('raises no badge for the open chat, nor for my own message sent elsewhere', async () => {
     const { dispatcher, settle, events } = setup({ route: { id: String(PEER), action: '0' } });
     await dispatcher.handleInbound(chat());
