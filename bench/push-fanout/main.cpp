@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QWebSocket>
 #include <algorithm>
 #include <cstdio>
@@ -100,7 +101,8 @@ public:
         return token;
     }
 
-    Run measure(int groupSize, int messages, int window, const QByteArray &token)
+    // receiverTokens[i] is the session of receiver i, which its push socket binds with.
+    Run measure(int groupSize, int messages, int window, const QByteArray &token, const QList<QByteArray> &receiverTokens)
     {
         Run run{groupSize, messages, 0, {}};
         QHash<int, qint64> sentAt;   // sequence -> ns since start
@@ -133,7 +135,9 @@ public:
                 socket->sendBinaryMessage(frames::sentBody(SentRequest{
                     "client_bind", 0, {{"uid", QString::number(senderId + 1 + i)}, {"deviceId", QString("bench-%1").arg(i)}}}));
             });
-            socket->open(QUrl(m_push));
+            QUrl url(m_push);
+            url.setQuery(QUrlQuery{{"token", QString::fromLatin1(receiverTokens.value(i))}});
+            socket->open(url);
         }
         if (!waitUntil([&] { return std::all_of(receivers.begin(), receivers.end(), [](const Receiver &r) { return r.bound; }); }, 30000))
             qFatal("receivers did not bind");
@@ -212,15 +216,16 @@ int main(int argc, char *argv[])
 
     const QByteArray token = bench.login(senderId);
     const int most = *std::max_element(sizes.begin(), sizes.end());
+    QList<QByteArray> receiverTokens;   // a bind needs the account's own live session
     for (qint64 uid = senderId + 1; uid <= senderId + most; ++uid)
-        bench.login(uid);   // a bind needs a live session
+        receiverTokens << bench.login(uid);
 
     std::printf("push fan-out on loopback: %d messages per run, %d REST requests in flight\n", messages, window);
     std::printf("%9s %12s %14s %9s %9s %9s %9s %12s\n", "receivers", "messages/s", "deliveries/s", "p50 ms",
                 "p90 ms", "p99 ms", "max ms", "vs 1 recv");
     double baseline = 0;
     for (int size : sizes) {
-        const Run run = bench.measure(size, messages, window, token);
+        const Run run = bench.measure(size, messages, window, token, receiverTokens);
         const double perSecond = run.messages / run.seconds;
         if (baseline == 0)
             baseline = perSecond;

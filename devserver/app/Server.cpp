@@ -100,7 +100,9 @@ bool Server::start(QString *error)
 
         m->push = std::make_unique<PushServer>(
             PushServer::Options{config.pingIntervalSeconds * 1000, config.bindTimeoutSeconds * 1000},
-            [this](qint64 uid) { return userExists(m->db, uid) && m->sessions->hasLiveSession(uid); });
+            [this](qint64 uid, const QByteArray &token) {
+                return !token.isEmpty() && m->sessions->userFor(token) == uid && userExists(m->db, uid);
+            });
         if (!m->push->listen(config.bindAddress, config.pushPort)) {
             *error = QStringLiteral("cannot listen for push connections on port %1").arg(config.pushPort);
             return false;

@@ -3,6 +3,7 @@
 #include "domain/Ids.h"
 #include "http/Cors.h"
 
+#include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
 #include <QWebSocketServer>
@@ -21,7 +22,8 @@ PushServer::PushServer(Options options, BindCheck bindCheck, QObject *parent)
 {
     // Pages may connect only from our own origins; programs without an Origin header may too. The desktop
     // host's pages live under a custom scheme, whose WebSocket handshakes carry the opaque origin "null"; a
-    // connection still has to bind an account with a live session before anything is pushed to it.
+    // connection still has to bind its own account with that account's session token before anything is
+    // pushed to it.
     connect(m_server, &QWebSocketServer::originAuthenticationRequired, this,
             [](QWebSocketCorsAuthenticator *authenticator) {
                 const QByteArray origin = authenticator->origin().toUtf8();
@@ -52,7 +54,13 @@ void PushServer::accept()
     while (QWebSocket *socket = m_server->nextPendingConnection()) {
         socket->setMaxAllowedIncomingMessageSize(maxIncomingFrame);
         socket->setMaxAllowedIncomingFrameSize(maxIncomingFrame);
-        m_connections.insert(socket, Connection{});
+        // The frames carry no credentials, so the session token rides on the URL. A socket without one
+        // may stay connected (the client's state machine expects that) but can never bind.
+        Connection connection;
+        connection.token = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded)
+                               .left(256)
+                               .toLatin1();
+        m_connections.insert(socket, connection);
         connect(socket, &QWebSocket::binaryMessageReceived, this,
                 [this, socket](const QByteArray &frame) { onBinary(socket, frame); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
@@ -117,7 +125,7 @@ void PushServer::bind(QWebSocket *socket, const SentRequest &request)
 {
     bool ok = false;
     const qint64 uid = request.data.value(QStringLiteral("uid")).toLongLong(&ok);
-    if (!ok || uid <= 0 || !m_bindCheck(uid))
+    if (!ok || uid <= 0 || !m_bindCheck(uid, m_connections.value(socket).token))
         return reply(socket, request.key, QStringLiteral("403"), QStringLiteral("bind refused"));
 
     Connection &connection = m_connections[socket];

@@ -24,8 +24,9 @@ public:
         int pingIntervalMs = 30000;
         int bindTimeoutMs = 20000;
     };
-    // Decides whether an account may be bound (it must exist and hold a live session).
-    using BindCheck = std::function<bool(qint64 uid)>;
+    // Decides whether a connection may bind an account: the token the socket was opened with must be
+    // a live session of exactly that account.
+    using BindCheck = std::function<bool(qint64 uid, const QByteArray &token)>;
 
     PushServer(Options options, BindCheck bindCheck, QObject *parent = nullptr);
     ~PushServer() override;
@@ -41,6 +42,7 @@ public:
 private:
     struct Connection {
         qint64 uid = 0;
+        QByteArray token;   // from the socket URL's "token" query item; empty when none was given
         QString deviceId;
         QString deviceName;
         QSet<QString> tags;

@@ -238,7 +238,7 @@ TEST_F(Messages, RobotAnswersAMentionInItsGroup)
 
 TEST_F(Messages, XiaolanAnswersWithReceiptTypingAndReply)
 {
-    PushClient device(pushUrl());
+    PushClient device(pushUrl(lin));
     ASSERT_EQ(device.bind(linxiao), "200");
     const qint64 id = sendTo(xiaolan, "在吗", lin).data().toInteger();
     const auto receipt = device.waitFor("100", "10000");

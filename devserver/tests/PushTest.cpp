@@ -5,32 +5,55 @@
 using namespace ovix;
 using namespace ovix::test;
 
-class Push : public ServerTest {
+class Push : public ServerTest {};
+
+// Short heartbeat and bind periods, though not so short that a slow sanitizer build on a busy
+// machine misses an answered ping between two beats.
+class PushHeartbeat : public ServerTest {
 protected:
     void adjust(ServerConfig &config) override
     {
-        config.pingIntervalSeconds = 1;
+        config.pingIntervalSeconds = 2;
         config.bindTimeoutSeconds = 2;
     }
 };
 
-TEST_F(Push, BindNeedsAnAccountWithASession)
+TEST_F(Push, OnlyTheAccountsOwnLiveTokenBindsIt)
 {
-    PushClient client(pushUrl());
-    ASSERT_TRUE(client.isConnected());
-    EXPECT_EQ(client.bind(linxiao), "403");   // nobody logged in yet
-    EXPECT_EQ(client.bind(424242), "403");
-    login("13800000001");
-    PushClient later(pushUrl());   // a fresh socket: the first may have timed out unbound meanwhile
-    EXPECT_EQ(later.bind(linxiao), "200");
-    EXPECT_EQ(later.replies.last().key, "client_bind");
+    const QByteArray lin = login("13800000001");
+    const QByteArray chen = login("13800000002");
+    const QByteArray linAgain = login("13800000001");   // a second session of the same account
+    const struct {
+        const char *what;
+        QString url;
+        const char *code;
+    } cases[] = {
+        {"no token", pushUrl(), "403"},
+        {"unknown token", pushUrl("0123abcd"), "403"},
+        {"another user's token", pushUrl(chen), "403"},
+        {"own token", pushUrl(lin), "200"},
+        {"own other session", pushUrl(linAgain), "200"},
+    };
+    for (const auto &c : cases) {
+        PushClient client(c.url);
+        ASSERT_TRUE(client.isConnected()) << c.what;   // connecting needs no token, binding does
+        EXPECT_EQ(client.bind(linxiao), c.code) << c.what;
+        EXPECT_EQ(client.replies.last().key, "client_bind") << c.what;
+    }
+
+    // A token stops binding once its session ends, also on a socket opened before the logout.
+    PushClient opened(pushUrl(lin));
+    ASSERT_EQ(http->get("/user/logout", lin).code(), 200);
+    EXPECT_EQ(opened.bind(linxiao), "403");
+    EXPECT_EQ(PushClient(pushUrl(lin)).bind(linxiao), "403");
+    EXPECT_EQ(PushClient(pushUrl(linAgain)).bind(linxiao), "200");
 }
 
 TEST_F(Push, LiveRecordsMatchTheOfflineCopy)
 {
     const QByteArray lin = login("13800000001");
     const QByteArray chen = login("13800000002");
-    PushClient device(pushUrl());
+    PushClient device(pushUrl(chen));
     ASSERT_EQ(device.bind(chenmo), "200");
 
     const HttpResult sent = http->post("/message", {{"content", "hi"}, {"format", 0}, {"title", "{}"}, {"uid", chenmo}}, lin);
@@ -50,14 +73,14 @@ TEST_F(Push, LiveRecordsMatchTheOfflineCopy)
 
 TEST_F(Push, ASecondDeviceEndsTheFirst)
 {
-    login("13800000001");
-    PushClient first(pushUrl());
-    PushClient sameDevice(pushUrl());
+    const QByteArray lin = login("13800000001");
+    PushClient first(pushUrl(lin));
+    PushClient sameDevice(pushUrl(lin));
     ASSERT_EQ(first.bind(linxiao, "device-a"), "200");
     ASSERT_EQ(sameDevice.bind(linxiao, "device-a"), "200");   // a reconnect of the same device
     EXPECT_FALSE(first.waitClosed(300));
 
-    PushClient second(pushUrl());
+    PushClient second(pushUrl(lin));
     ASSERT_EQ(second.bind(linxiao, "device-b", "Firefox"), "200");
     const auto notice = first.waitFor("999");
     ASSERT_TRUE(notice);
@@ -68,30 +91,32 @@ TEST_F(Push, ASecondDeviceEndsTheFirst)
     EXPECT_TRUE(second.records.isEmpty());
 }
 
-TEST_F(Push, HeartbeatAndUnboundConnections)
+TEST_F(PushHeartbeat, HeartbeatAndUnboundConnections)
 {
-    login("13800000001");
-    login("13800000002");
-    PushClient answering(pushUrl());
+    const QByteArray lin = login("13800000001");
+    const QByteArray chen = login("13800000002");
+    PushClient answering(pushUrl(lin));
     ASSERT_EQ(answering.bind(linxiao), "200");
-    PushClient silent(pushUrl(), false);
+    PushClient silent(pushUrl(chen), false);
     ASSERT_EQ(silent.bind(chenmo, "device-c"), "200");
-    PushClient unbound(pushUrl());
+    PushClient unbound(pushUrl(lin));
 
-    EXPECT_TRUE(unbound.waitClosed(8000));
+    // Only the order of events is checked, never how long they took.
+    EXPECT_TRUE(unbound.waitClosed());
     EXPECT_EQ(unbound.closeReason, "not bound in time");
-    EXPECT_TRUE(silent.waitClosed(8000));
+    EXPECT_TRUE(silent.waitClosed());
     EXPECT_EQ(silent.closeReason, "heartbeat timeout");
     EXPECT_GE(silent.pings, 1);
-    waitUntil([&] { return answering.pings >= 3; }, 8000);
+    // Three pings mean the answering socket outlived at least two beats that would have ended a silent one.
+    EXPECT_TRUE(waitUntil([&] { return answering.pings >= 3 || answering.closed; }));
     EXPECT_GE(answering.pings, 3);
-    EXPECT_FALSE(answering.closed);
+    EXPECT_FALSE(answering.closed) << answering.closeReason.toStdString();
 }
 
 TEST_F(Push, BadFramesAreDroppedWithoutClosing)
 {
-    login("13800000001");
-    PushClient client(pushUrl());
+    const QByteArray lin = login("13800000001");
+    PushClient client(pushUrl(lin));
     client.sendFrame(QByteArray("\x07garbage", 8));
     client.sendFrame(QByteArray("\x03\x0a\x40x", 4));      // SentBody whose string runs past the end
     client.sendFrame(QByteArray("\x00PANG", 5));
@@ -104,8 +129,8 @@ TEST_F(Push, BadFramesAreDroppedWithoutClosing)
 
 TEST_F(Push, TagsAreRecordedPerConnection)
 {
-    login("13800000001");
-    PushClient client(pushUrl());
+    const QByteArray lin = login("13800000001");
+    PushClient client(pushUrl(lin));
     client.sendFrame(frames::sentBody(SentRequest{"client_set_tag", 0, {{"tag", "call-1"}}}));
     ASSERT_TRUE(waitUntil([&] { return client.replies.size() == 1; }));
     EXPECT_EQ(client.replies.last().code, "401");   // not bound yet

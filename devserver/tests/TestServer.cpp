@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QThread>
+#include <QUrlQuery>
 
 namespace ovix::test {
 
@@ -41,7 +42,7 @@ HttpResult Http::send(const QByteArray &method, const QString &path, const QByte
     if (!hasType && !body.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     QNetworkReply *reply = m_manager.sendCustomRequest(request, method, body);
-    waitUntil([reply] { return reply->isFinished(); }, 10000);
+    waitUntil([reply] { return reply->isFinished(); });
     HttpResult result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.body = reply->readAll();
@@ -141,6 +142,13 @@ void ServerTest::TearDown()
     server.reset();
     QCoreApplication::processEvents();
     dir.reset();
+}
+
+QString ServerTest::pushUrl(const QByteArray &token) const
+{
+    QUrl url(pushUrl());
+    url.setQuery(QUrlQuery{{QStringLiteral("token"), QString::fromLatin1(token)}});
+    return url.toString(QUrl::FullyEncoded);
 }
 
 QByteArray ServerTest::login(const QString &phone, const QString &password)

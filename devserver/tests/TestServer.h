@@ -16,8 +16,10 @@
 
 namespace ovix::test {
 
-// Runs the event loop until `done` holds or the time is up; answers `done()`.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
+// Runs the event loop until `done` holds or the time is up; answers `done()`. The default is generous
+// because it only costs time when something is wrong, and sanitizer builds on a busy machine are slow.
+constexpr int patientMs = 15000;
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = patientMs);
 
 struct HttpResult {
     int status = 0;
@@ -53,8 +55,8 @@ public:
     QString bind(qint64 uid, const QString &deviceId = QStringLiteral("device-a"),
                  const QString &deviceName = QStringLiteral("Chrome"));
     // Waits for a pushed record with this action (and sender, when given).
-    std::optional<PushRecord> waitFor(const QString &action, const QString &sender = {}, int timeoutMs = 5000);
-    bool waitClosed(int timeoutMs = 5000);
+    std::optional<PushRecord> waitFor(const QString &action, const QString &sender = {}, int timeoutMs = patientMs);
+    bool waitClosed(int timeoutMs = patientMs);
 
     QList<PushRecord> records;
     QList<Reply> replies;
@@ -74,6 +76,8 @@ protected:
 
     QByteArray login(const QString &phone, const QString &password = QStringLiteral("ovix1234"));
     QString pushUrl() const { return server->config().pushUrl; }
+    // The push URL a logged-in client opens: its session token rides as a query item.
+    QString pushUrl(const QByteArray &token) const;
     QString base() const { return server->config().publicBase; }
 
     std::unique_ptr<QTemporaryDir> dir;

@@ -7,8 +7,20 @@ export * from './manager';
 export { getBrowser, generateUUID } from './browser';
 export { reconnectDelay } from './backoff';
 
+/**
+ * The push URL carrying the session token as a query item: the frames hold no credentials, so this is how the
+ * server learns which account the socket may bind. The URL is never logged.
+ */
+export function pushUrlWithToken(base: string, token: string | null): string {
+  if (!token) return base;
+  return `${base}${base.includes('?') ? '&' : '/?'}token=${encodeURIComponent(token)}`;
+}
+
+/** The session the page's push socket proves itself with; set by `connectSocket`, cleared by `stopConnect`. */
+let sessionToken: string | null = null;
+
 export const RUDPushManager = new PushManager({
-  url: () => siteinfo.ovix_host,
+  url: () => pushUrlWithToken(siteinfo.ovix_host, sessionToken),
   appVersion: () => siteinfo.app_version,
   createSocket: (url) => new WebSocket(url) as unknown as SocketLike,
   storage: {
@@ -46,11 +58,13 @@ export function connectSocket(options: ConnectSocketOptions, manager: PushManage
     onReconnected: options.onReconnected,
     onConnectionClosed: options.onConnectionClosed,
   };
-  if (options.token) manager.connect();
+  sessionToken = options.token || null;
+  if (sessionToken) manager.connect();
 }
 
 /** Stops the push connection for good (logout, token reset, forced logout, exit); safe without a socket. */
 export function stopConnect(manager: PushManager = RUDPushManager): void {
+  sessionToken = null;
   manager.stop();
 }
 

@@ -1,9 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { decodeSentBody, encodeMessage, encodeReply } from '../protocol/codec';
 import { PushManager, type PushHooks, type SocketLike } from './manager';
-import { connectSocket, stopConnect, sendBufferTag } from './index';
+import { connectSocket, stopConnect, sendBufferTag, pushUrlWithToken, RUDPushManager } from './index';
 import { BACKOFF_CAP_MS, reconnectDelay } from './backoff';
 import { generateUUID, getBrowser } from './browser';
+import { siteinfo } from '../../features/rest/siteinfo';
 
 class FakeSocket implements SocketLike {
   binaryType = 'blob';
@@ -252,6 +253,45 @@ describe('page-wide helpers', () => {
     expect(last().sentKeys()).toEqual(['client_bind', 'client_remove_tag']);
     stopConnect(manager);
     expect(manager.manualStop).toBe(true);
+  });
+
+  it.each([
+    ['ws://h:1', 'abc', 'ws://h:1/?token=abc'],
+    ['ws://h:1/push?v=2', 'abc', 'ws://h:1/push?v=2&token=abc'],
+    ['ws://h:1', 'a b+/=&?#é', 'ws://h:1/?token=a%20b%2B%2F%3D%26%3F%23%C3%A9'],
+    ['ws://h:1', null, 'ws://h:1'],
+  ])('the push URL %s carries the token %s', (base, token, url) => {
+    expect(pushUrlWithToken(base, token)).toBe(url);
+  });
+
+  it("opens the page's socket with the session token, on every retry, and forgets it when stopped", async () => {
+    const opened: FakeSocket[] = [];
+    vi.stubGlobal(
+      'WebSocket',
+      class extends FakeSocket {
+        constructor(url: string) {
+          super(url);
+          opened.push(this);
+        }
+      },
+    );
+    try {
+      const withToken = `${siteinfo.ovix_host}/?token=s%2Bcret%26x`;
+      connectSocket({ uid: 42, token: 's+cret&x', onMessage: vi.fn() });
+      expect(opened.map((s) => s.url)).toEqual([withToken]);
+      opened[0].accept();
+      opened[0].drop();
+      await vi.advanceTimersByTimeAsync(60_000);
+      expect(opened.map((s) => s.url)).toEqual([withToken, withToken]);
+
+      stopConnect();
+      RUDPushManager.manualStop = false;
+      RUDPushManager.connect();
+      expect(opened[opened.length - 1].url).toBe(siteinfo.ovix_host);
+    } finally {
+      stopConnect();
+      vi.unstubAllGlobals();
+    }
   });
 });
 
