@@ -82,3 +82,21 @@ test('the message search lists hits per conversation and jumps to one; the open 
   await expect(entry(lin, 'chat', CHEN.id).getByTestId('reply-badge')).toHaveCount(0);
   await expect.poll(() => chatTabBadge(lin)).toBe('');
 });
+
+test('messages sent while a person is away arrive with the offline list at the next login, once', async () => {
+  await lin.context().close();
+  await typeAndSend(chen, '你不在的时候');
+  await typeAndSend(chen, '我发了两条');
+  await expect(bubble(chen, '我发了两条')).toBeVisible();
+
+  lin = await loggedIn(browser, server.apiBase, LIN.phone);
+  const row = entry(lin, 'chat', CHEN.id);
+  await expect(row.getByTestId('reply-badge')).toHaveText('2');
+  await expect(row.getByTestId('reply-preview')).toHaveText(/^\[2条\].+：我发了两条$/);
+  // The whole list was acknowledged: the server keeps nothing more for this person.
+  const offline = await lin.evaluate(async (url) => {
+    const answer = await fetch(url, { headers: { 'access-token': localStorage.getItem('token') ?? '' } });
+    return answer.json();
+  }, server.apiBase + '/message/lookup/offline');
+  expect(offline.data).toEqual([]);
+});
