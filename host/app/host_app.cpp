@@ -3,9 +3,11 @@
 #include "app/single_instance.h"
 #include "assets/asset_scheme_handler.h"
 #include "commands/app_commands.h"
+#include "commands/credential_commands.h"
 #include "commands/shell_commands.h"
 #include "commands/sound_commands.h"
 #include "platform/linux/desktop_services.h"
+#include "platform/linux/keychain_credential_store.h"
 #include "shell/app_origin.h"
 #include "shell/qt/frameless_resizer.h"
 #include "shell/qt/qt_window_shell.h"
@@ -57,6 +59,8 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
     addAppCommands(m_commands, m_states, *m_rules);
     addSoundCommands(m_commands, m_states, *m_tonePlayer);
     addShellCommands(m_commands, *m_windows, *m_desktop);
+    addCredentialCommands(m_commands, std::make_shared<KeychainCredentialStore>(QStringLiteral("com.harlume.ovix"),
+                                                                                QStringLiteral("login")));
 
     qApp->installEventFilter(new FramelessResizer(qApp));
 
