@@ -12,3 +12,17 @@ export const playMessageSound = () => invoke<null>('play_message_sound');
 export const playCallSound = () => invoke<null>('play_call_sound');
 
 export const stopCallSound = () => invoke<null>('stop_call_sound');
+
+/** The remembered login kept in the system keyring: the phone and the MD5 digest of the password. */
+export interface LoginCredentials {
+  phone: string;
+  digest: string;
+}
+
+export const saveLoginCredentials = (credentials: LoginCredentials) =>
+  invoke<null>('save_login_credentials', { phone: credentials.phone, digest: credentials.digest });
+
+/** `null` when nothing is remembered. */
+export const loadLoginCredentials = () => invoke<LoginCredentials | null>('load_login_credentials');
+
+export const clearLoginCredentials = () => invoke<null>('clear_login_credentials');

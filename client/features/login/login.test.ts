@@ -63,22 +63,22 @@ describe('phone and form checks', () => {
 });
 
 describe('remembered login', () => {
-  it('keeps the phone and the digest, never the typed password', () => {
-    rememberLogin('13800000001', DIGEST);
+  it('keeps the phone and the digest, never the typed password', async () => {
+    await rememberLogin('13800000001', DIGEST);
     const stored = localStorage.getItem(REMEMBER_KEY)!;
     expect(atob(stored)).not.toContain('ovix1234');
-    expect(readRemembered()).toEqual({ telephone: '13800000001', password: DIGEST });
+    expect(await readRemembered()).toEqual({ telephone: '13800000001', password: DIGEST });
   });
 
-  it('deletes a value that does not decode', () => {
+  it('deletes a value that does not decode', async () => {
     localStorage.setItem(REMEMBER_KEY, '%%not base64%%');
-    expect(readRemembered()).toBeNull();
+    expect(await readRemembered()).toBeNull();
     expect(localStorage.getItem(REMEMBER_KEY)).toBeNull();
   });
 
-  it('replaces a clear password kept by an older version with its digest', () => {
+  it('replaces a clear password kept by an older version with its digest', async () => {
     localStorage.setItem(REMEMBER_KEY, btoa(encodeURIComponent(JSON.stringify({ telephone: '1', password: 'ovix1234' }))));
-    expect(readRemembered()).toEqual({ telephone: '1', password: DIGEST });
+    expect(await readRemembered()).toEqual({ telephone: '1', password: DIGEST });
     expect(atob(localStorage.getItem(REMEMBER_KEY)!)).not.toContain('ovix1234');
   });
 });
@@ -97,7 +97,7 @@ describe('password login', () => {
     expect(windows.mainWin).toHaveBeenCalled();
     expect(closeOverlay).toHaveBeenCalled();
     expect(localStorage.getItem('7_WEB')).toBe('true');
-    expect(readRemembered()).toEqual({ telephone: '13800000001', password: DIGEST });
+    expect(await readRemembered()).toEqual({ telephone: '13800000001', password: DIGEST });
     expect(store.getters.isLogin).toBe(true);
   });
 
@@ -120,7 +120,7 @@ describe('password login', () => {
   });
 
   it('without the box the remembered login is removed', async () => {
-    rememberLogin('13800000001', DIGEST);
+    await rememberLogin('13800000001', DIGEST);
     await passwordLogin({ ...form, remember: false }, vi.fn());
     expect(localStorage.getItem(REMEMBER_KEY)).toBeNull();
   });

@@ -73,8 +73,9 @@ export async function passwordLogin(
   try {
     store.commit('user/SET_ISLOGIN', true);
     await initUserDatabase(user.id);
-    if (form.remember) rememberLogin(form.telephone.trim(), form.digest);
-    else forgetLogin();
+    // Not waited for: a keyring that asks the user to unlock it must not hold up the login.
+    if (form.remember) void rememberLogin(form.telephone.trim(), form.digest);
+    else void forgetLogin();
     const [first, second] = await fetchAccountData();
     await loadSnapshot(user.id, first, second);
   } catch (e) {
