@@ -44,11 +44,4 @@ void Sessions::revoke(const QByteArray &token)
     m_db.exec(QStringLiteral("DELETE FROM sessions WHERE token_hash = ?"), {hashOf(token.trimmed())});
 }
 
-bool Sessions::hasLiveSession(qint64 uid)
-{
-    return m_db.scalar(QStringLiteral("SELECT 1 FROM sessions WHERE uid = ? AND expires >= ? LIMIT 1"),
-                       {uid, nowMs()})
-        .isValid();
-}
-
 } // namespace ovix

@@ -14,7 +14,6 @@ public:
     QString issue(qint64 uid);
     qint64 userFor(const QByteArray &token);   // 0 when unknown or expired
     void revoke(const QByteArray &token);
-    bool hasLiveSession(qint64 uid);
 
 private:
     Database &m_db;
