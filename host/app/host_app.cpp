@@ -8,6 +8,8 @@
 #include "commands/sound_commands.h"
 #include "platform/linux/desktop_services.h"
 #include "platform/linux/keychain_credential_store.h"
+#include "services/screenshot/screenshot_state.h"
+#include "services/update/update_download_state.h"
 #include "shell/app_origin.h"
 #include "shell/qt/frameless_resizer.h"
 #include "shell/qt/qt_window_shell.h"
@@ -54,6 +56,8 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
 
     // State objects in their order; the tray's comes with the tray.
     m_states.manage(std::make_shared<SoundState>(), QStringLiteral("SoundState"));
+    m_states.manage(std::make_shared<ScreenshotState>(), QStringLiteral("ScreenshotState"));
+    m_states.manage(std::make_shared<UpdateDownloadState>(), QStringLiteral("UpdateDownloadState"));
     m_tonePlayer = std::make_unique<TonePlayer>();
 
     addAppCommands(m_commands, m_states, *m_rules);
