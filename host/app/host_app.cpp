@@ -73,7 +73,7 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
 
     QObject::connect(&m_instance, &SingleInstance::reopenRequested, qApp, [this] { reopen(); });
 
-    const QString error = m_windows->createWindow(mainWindowSpec(false));
+    const QString error = m_windows->createWindow(mainWindowRequest(false));
     if (!error.isEmpty())
         qFatal("cannot create the main window: %s", qPrintable(error));
 }

@@ -65,10 +65,10 @@ std::function<void(const QJsonValue &)> CommandRequest::channel(const QString &k
 
 CommandTable::CommandTable(QThreadPool *pool) : m_pool(pool ? pool : QThreadPool::globalInstance()) {}
 
-void CommandTable::add(CommandSpec spec)
+void CommandTable::add(CommandDef def)
 {
-    Q_ASSERT(!m_commands.contains(spec.name));
-    m_commands.insert(spec.name, std::move(spec));
+    Q_ASSERT(!m_commands.contains(def.name));
+    m_commands.insert(def.name, std::move(def));
 }
 
 QStringList CommandTable::names() const
@@ -78,21 +78,21 @@ QStringList CommandTable::names() const
     return names;
 }
 
-QString CommandTable::checkArguments(const CommandSpec &spec, const QJsonValue &args)
+QString CommandTable::checkArguments(const CommandDef &def, const QJsonValue &args)
 {
     if (!args.isObject() && !args.isNull() && !args.isUndefined())
-        return QStringLiteral("命令 %1 的参数必须是一个对象").arg(spec.name);
+        return QStringLiteral("命令 %1 的参数必须是一个对象").arg(def.name);
     const QJsonObject object = args.toObject();
-    for (const ArgSpec &arg : spec.args) {
+    for (const ArgDef &arg : def.args) {
         const QJsonValue value = object.value(arg.key);
         const bool absent = value.isUndefined() || (value.isNull() && arg.type != ArgType::NumberOrNull);
         if (absent) {
             if (arg.required)
-                return QStringLiteral("命令 %1 缺少参数 %2").arg(spec.name, arg.key);
+                return QStringLiteral("命令 %1 缺少参数 %2").arg(def.name, arg.key);
             continue;
         }
         if (!hasType(value, arg.type))
-            return QStringLiteral("命令 %1 的参数 %2 应为%3").arg(spec.name, arg.key, typeName(arg.type));
+            return QStringLiteral("命令 %1 的参数 %2 应为%3").arg(def.name, arg.key, typeName(arg.type));
     }
     return {};
 }
@@ -110,20 +110,20 @@ void CommandTable::dispatch(const QString &name, const QJsonValue &args, const C
         reply(CommandOutcome::failure(QStringLiteral("未知命令：%1").arg(name)));
         return;
     }
-    const CommandSpec &spec = *found;
-    const QString argumentError = checkArguments(spec, args);
+    const CommandDef &def = *found;
+    const QString argumentError = checkArguments(def, args);
     if (!argumentError.isEmpty()) {
         reply(CommandOutcome::failure(QStringLiteral("参数错误：") + argumentError));
         return;
     }
 
     CommandRequest request(caller, args.toObject());
-    if (spec.execution == Execution::MainThread) {
-        reply(spec.handler(request));
+    if (def.execution == Execution::MainThread) {
+        reply(def.handler(request));
         return;
     }
     QPointer<QObject> context(replyContext);
-    CommandHandler handler = spec.handler;
+    CommandHandler handler = def.handler;
     m_pool->start([handler, request, context, reply] {
         CommandOutcome outcome = handler(request);
         // Answer on the main thread; the context is checked there, where it can be deleted.

@@ -37,7 +37,7 @@ struct Caller {
 
 enum class ArgType { Boolean, Number, String, Object, Array, NumberOrNull, Channel };
 
-struct ArgSpec {
+struct ArgDef {
     QString key;
     ArgType type;
     bool required = true;
@@ -62,9 +62,9 @@ private:
 
 using CommandHandler = std::function<CommandOutcome(const CommandRequest &)>;
 
-struct CommandSpec {
+struct CommandDef {
     QString name;
-    QList<ArgSpec> args;
+    QList<ArgDef> args;
     Execution execution = Execution::MainThread;
     CommandHandler handler;
 };
@@ -78,7 +78,7 @@ public:
 
     explicit CommandTable(QThreadPool *pool = nullptr);
 
-    void add(CommandSpec spec);
+    void add(CommandDef def);
     bool contains(const QString &name) const { return m_commands.contains(name); }
     QStringList names() const;
 
@@ -87,11 +87,11 @@ public:
     void dispatch(const QString &name, const QJsonValue &args, const Caller &caller, QObject *replyContext,
                   Reply reply) const;
 
-    // The argument error for `args` against `spec`, or an empty text when they fit.
-    static QString checkArguments(const CommandSpec &spec, const QJsonValue &args);
+    // The argument error for `args` against `def`, or an empty text when they fit.
+    static QString checkArguments(const CommandDef &def, const QJsonValue &args);
 
 private:
-    QHash<QString, CommandSpec> m_commands;
+    QHash<QString, CommandDef> m_commands;
     QThreadPool *m_pool;
 };
 

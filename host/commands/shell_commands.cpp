@@ -55,7 +55,7 @@ QString targetWindow(WindowShell &windows, const CommandRequest &request)
 
 // Reads `shell:window_create`'s options; answers an error text for a missing label, an option of
 // the wrong type or a url that is not an app path.
-QString readWindowSpec(const QJsonObject &options, WindowSpec &spec)
+QString readWindowRequest(const QJsonObject &options, WindowRequest &wanted)
 {
     const auto typeError = [](const char *key, const char *type) {
         return QStringLiteral("参数错误：options.%1 应为%2").arg(QLatin1String(key), QString::fromUtf8(type));
@@ -89,25 +89,25 @@ QString readWindowSpec(const QJsonObject &options, WindowSpec &spec)
     };
 
     const QString errors[] = {
-        readString("label", spec.label),       readString("title", spec.title),
-        readString("url", spec.url),           readNumber("width", spec.width),
-        readNumber("height", spec.height),     readNumber("minWidth", spec.minWidth),
-        readNumber("minHeight", spec.minHeight), readNumber("x", spec.x),
-        readNumber("y", spec.y),               readBool("center", spec.center),
-        readBool("resizable", spec.resizable), readBool("maximized", spec.maximized),
-        readBool("decorations", spec.decorations), readBool("alwaysOnTop", spec.alwaysOnTop),
-        readBool("visible", spec.visible),     readBool("focus", spec.focus),
+        readString("label", wanted.label),       readString("title", wanted.title),
+        readString("url", wanted.url),           readNumber("width", wanted.width),
+        readNumber("height", wanted.height),     readNumber("minWidth", wanted.minWidth),
+        readNumber("minHeight", wanted.minHeight), readNumber("x", wanted.x),
+        readNumber("y", wanted.y),               readBool("center", wanted.center),
+        readBool("resizable", wanted.resizable), readBool("maximized", wanted.maximized),
+        readBool("decorations", wanted.decorations), readBool("alwaysOnTop", wanted.alwaysOnTop),
+        readBool("visible", wanted.visible),     readBool("focus", wanted.focus),
     };
     for (const QString &error : errors) {
         if (!error.isEmpty())
             return error;
     }
-    if (!isValidLabel(spec.label))
-        return QStringLiteral("窗口标签无效：“%1”").arg(spec.label);
-    if (!appUrlFromPath(spec.url))
-        return QStringLiteral("窗口地址必须是应用内路径：%1").arg(spec.url);
-    if (spec.width <= 0 || spec.height <= 0)
-        return QStringLiteral("窗口尺寸无效：%1 × %2").arg(spec.width).arg(spec.height);
+    if (!isValidLabel(wanted.label))
+        return QStringLiteral("窗口标签无效：“%1”").arg(wanted.label);
+    if (!appUrlFromPath(wanted.url))
+        return QStringLiteral("窗口地址必须是应用内路径：%1").arg(wanted.url);
+    if (wanted.width <= 0 || wanted.height <= 0)
+        return QStringLiteral("窗口尺寸无效：%1 × %2").arg(wanted.width).arg(wanted.height);
     return {};
 }
 
@@ -129,12 +129,12 @@ void addWindowCommands(CommandTable &table, WindowShell &windows)
                }});
     table.add({"shell:window_create", {{"options", ArgType::Object}}, Execution::MainThread,
                [&windows](const CommandRequest &request) {
-                   WindowSpec spec;
-                   spec.title = QStringLiteral("澜歌 IM+");
-                   const QString error = readWindowSpec(request.args().value("options").toObject(), spec);
+                   WindowRequest wanted;
+                   wanted.title = QStringLiteral("澜歌 IM+");
+                   const QString error = readWindowRequest(request.args().value("options").toObject(), wanted);
                    if (!error.isEmpty())
                        return CommandOutcome::failure(error);
-                   return fromError(QStringLiteral("创建窗口失败："), windows.createWindow(spec));
+                   return fromError(QStringLiteral("创建窗口失败："), windows.createWindow(wanted));
                }});
 
     const std::pair<const char *, WindowAction> actions[] = {
@@ -182,15 +182,15 @@ void addWebViewCommands(CommandTable &table, WindowShell &windows)
                 {"height", ArgType::Number}},
                Execution::MainThread, [&windows](const CommandRequest &request) {
                    const QJsonObject &args = request.args();
-                   WebViewSpec spec{args.value("windowLabel").toString(), args.value("label").toString(),
+                   WebViewRequest wanted{args.value("windowLabel").toString(), args.value("label").toString(),
                                     args.value("url").toString(),         toInt(args.value("x")),
                                     toInt(args.value("y")),               toInt(args.value("width")),
                                     toInt(args.value("height"))};
-                   if (!isValidLabel(spec.label))
-                       return CommandOutcome::failure(QStringLiteral("网页视图标签无效：“%1”").arg(spec.label));
-                   if (!childWebViewUrl(spec.url))
-                       return CommandOutcome::failure(QStringLiteral("网页视图只能打开 http、https 或应用内地址：%1").arg(spec.url));
-                   return fromError(QStringLiteral("创建网页视图失败："), windows.createWebView(spec));
+                   if (!isValidLabel(wanted.label))
+                       return CommandOutcome::failure(QStringLiteral("网页视图标签无效：“%1”").arg(wanted.label));
+                   if (!childWebViewUrl(wanted.url))
+                       return CommandOutcome::failure(QStringLiteral("网页视图只能打开 http、https 或应用内地址：%1").arg(wanted.url));
+                   return fromError(QStringLiteral("创建网页视图失败："), windows.createWebView(wanted));
                }});
     table.add({"shell:webview_set_position",
                {{"label", ArgType::String}, {"x", ArgType::Number}, {"y", ArgType::Number}},

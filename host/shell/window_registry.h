@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/window_spec.h"
+#include "shell/window_request.h"
 
 #include <QList>
 #include <QString>
@@ -29,7 +29,7 @@ public:
     virtual QString unminimizeWindow(const QString &label) = 0;
     virtual QString focusWindow(const QString &label) = 0;
     virtual QString closeWebView(const QString &label) = 0;
-    virtual QString createWindow(const WindowSpec &spec) = 0;
+    virtual QString createWindow(const WindowRequest &wanted) = 0;
 };
 
 } // namespace ovix

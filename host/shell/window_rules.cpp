@@ -90,7 +90,7 @@ void WindowRules::rebuildMainWindow(const StopSignal &stop)
     closeBrowserWebviews();
     if (!stop.sleepFor(m_timings.rebuildDelay))
         return;
-    const QString error = m_registry.createWindow(mainWindowSpec(true));
+    const QString error = m_registry.createWindow(mainWindowRequest(true));
     if (!error.isEmpty()) {
         m_logError(QStringLiteral("[tray] 重新打开主窗口失败: %1\n").arg(error));
         return;

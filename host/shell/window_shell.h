@@ -25,7 +25,7 @@ public:
     // Hands the window to the window manager for moving; answers whether that started.
     virtual bool startDragging(const QString &label) = 0;
 
-    virtual QString createWebView(const WebViewSpec &spec) = 0;
+    virtual QString createWebView(const WebViewRequest &wanted) = 0;
     virtual QString setWebViewPosition(const QString &label, int x, int y) = 0;
     virtual QString setWebViewSize(const QString &label, int width, int height) = 0;
     virtual QString setWebViewVisible(const QString &label, bool visible) = 0;

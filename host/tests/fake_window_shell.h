@@ -82,17 +82,17 @@ public:
         }
         return "no such view";
     }
-    QString createWindow(const WindowSpec &spec) override
+    QString createWindow(const WindowRequest &wanted) override
     {
         std::lock_guard lock(mutex);
-        log << QStringLiteral("create %1 %2x%3 %4").arg(spec.label).arg(spec.width).arg(spec.height).arg(spec.url);
-        lastCreated = spec;
+        log << QStringLiteral("create %1 %2x%3 %4").arg(wanted.label).arg(wanted.width).arg(wanted.height).arg(wanted.url);
+        lastCreated = wanted;
         if (!createError.isEmpty())
             return createError;
-        if (find(spec.label))
+        if (find(wanted.label))
             return "label taken";
-        windows.append(Window{WindowState{spec.label, spec.visible}});
-        views.append({spec.label, spec.label});
+        windows.append(Window{WindowState{wanted.label, wanted.visible}});
+        views.append({wanted.label, wanted.label});
         return {};
     }
 
@@ -113,11 +113,11 @@ public:
         return act(value ? "on-top" : "not-on-top", label, [](Window &) {});
     }
     bool startDragging(const QString &label) override { return act("drag", label, [](Window &) {}).isEmpty(); }
-    QString createWebView(const WebViewSpec &spec) override
+    QString createWebView(const WebViewRequest &wanted) override
     {
         std::lock_guard lock(mutex);
-        log << QStringLiteral("create-view %1 in %2 %3").arg(spec.label, spec.windowLabel, spec.url);
-        views.append({spec.label, spec.windowLabel});
+        log << QStringLiteral("create-view %1 in %2 %3").arg(wanted.label, wanted.windowLabel, wanted.url);
+        views.append({wanted.label, wanted.windowLabel});
         return {};
     }
     QString setWebViewPosition(const QString &label, int x, int y) override
@@ -145,7 +145,7 @@ public:
     QStringList log;
     QStringList failingViews;
     QString createError;
-    WindowSpec lastCreated;
+    WindowRequest lastCreated;
 
 private:
     Window *find(const QString &label)

@@ -118,13 +118,13 @@ TEST(WindowRules, RevealWithoutMainWindowClosesBrowserPagesThenRebuildsMain)
     r.settle();
     EXPECT_EQ(r.windows.takeLog(), (QStringList{"close-view browser_page_1", "create main 1080x760 /", "show main",
                                                  "focus main"}));
-    const WindowSpec &spec = r.windows.lastCreated;
-    EXPECT_EQ(spec.minWidth, 880);
-    EXPECT_EQ(spec.minHeight, 620);
-    EXPECT_FALSE(spec.decorations);
-    EXPECT_TRUE(spec.center);
-    EXPECT_TRUE(spec.visible);
-    EXPECT_EQ(spec.title, "澜歌 IM+");
+    const WindowRequest &wanted = r.windows.lastCreated;
+    EXPECT_EQ(wanted.minWidth, 880);
+    EXPECT_EQ(wanted.minHeight, 620);
+    EXPECT_FALSE(wanted.decorations);
+    EXPECT_TRUE(wanted.center);
+    EXPECT_TRUE(wanted.visible);
+    EXPECT_EQ(wanted.title, "澜歌 IM+");
     EXPECT_TRUE(r.errors.isEmpty());
 }
 

@@ -177,50 +177,50 @@ QString QtWindowShell::closeWebView(const QString &label)
     });
 }
 
-QString QtWindowShell::createWindow(const WindowSpec &spec)
+QString QtWindowShell::createWindow(const WindowRequest &wanted)
 {
     return onMainThread([&]() -> QString {
-        if (labelTaken(spec.label))
-            return QStringLiteral("标签 %1 已被占用").arg(spec.label);
-        const std::optional<QUrl> url = appUrlFromPath(spec.url);
+        if (labelTaken(wanted.label))
+            return QStringLiteral("标签 %1 已被占用").arg(wanted.label);
+        const std::optional<QUrl> url = appUrlFromPath(wanted.url);
         if (!url)
-            return QStringLiteral("窗口地址必须是应用内路径：%1").arg(spec.url);
+            return QStringLiteral("窗口地址必须是应用内路径：%1").arg(wanted.url);
 
-        auto *window = new HostWindow(spec.label, *this);
-        window->setWindowTitle(spec.title);
-        window->setWindowFlag(Qt::FramelessWindowHint, !spec.decorations);
-        window->setWindowFlag(Qt::WindowStaysOnTopHint, spec.alwaysOnTop);
-        window->resize(spec.width, spec.height);
-        if (spec.minWidth || spec.minHeight)
-            window->setMinimumSize(spec.minWidth.value_or(0), spec.minHeight.value_or(0));
-        if (spec.center) {
+        auto *window = new HostWindow(wanted.label, *this);
+        window->setWindowTitle(wanted.title);
+        window->setWindowFlag(Qt::FramelessWindowHint, !wanted.decorations);
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, wanted.alwaysOnTop);
+        window->resize(wanted.width, wanted.height);
+        if (wanted.minWidth || wanted.minHeight)
+            window->setMinimumSize(wanted.minWidth.value_or(0), wanted.minHeight.value_or(0));
+        if (wanted.center) {
             if (QScreen *screen = QGuiApplication::primaryScreen()) {
                 QRect frame(QPoint(), window->size());
                 frame.moveCenter(screen->availableGeometry().center());
                 window->move(frame.topLeft());
             }
-        } else if (spec.x || spec.y) {
-            window->move(spec.x.value_or(0), spec.y.value_or(0));
+        } else if (wanted.x || wanted.y) {
+            window->move(wanted.x.value_or(0), wanted.y.value_or(0));
         }
-        window->setResizable(spec.resizable);
+        window->setResizable(wanted.resizable);
         m_windows.append(window);
-        connect(window, &QObject::destroyed, this, [this, label = spec.label] {
+        connect(window, &QObject::destroyed, this, [this, label = wanted.label] {
             m_windows.removeAll(QPointer<HostWindow>());
             if (m_rules && !m_closingAll)
                 m_rules->onDestroyed(label);
         });
-        window->setOwnView(createView(spec.label, spec.label, window, *url));
+        window->setOwnView(createView(wanted.label, wanted.label, window, *url));
 
-        if (spec.visible) {
-            if (spec.maximized)
+        if (wanted.visible) {
+            if (wanted.maximized)
                 window->showMaximized();
             else
                 window->show();
-            if (spec.focus) {
+            if (wanted.focus) {
                 window->raise();
                 window->activateWindow();
             }
-        } else if (spec.maximized) {
+        } else if (wanted.maximized) {
             window->setWindowState(Qt::WindowMaximized);
         }
         return {};
@@ -284,19 +284,19 @@ bool QtWindowShell::startDragging(const QString &label)
     });
 }
 
-QString QtWindowShell::createWebView(const WebViewSpec &spec)
+QString QtWindowShell::createWebView(const WebViewRequest &wanted)
 {
     return onMainThread([&]() -> QString {
-        HostWindow *window = findWindow(spec.windowLabel);
+        HostWindow *window = findWindow(wanted.windowLabel);
         if (!window)
-            return noWindow(spec.windowLabel);
-        if (labelTaken(spec.label))
-            return QStringLiteral("标签 %1 已被占用").arg(spec.label);
-        const std::optional<QUrl> url = childWebViewUrl(spec.url);
+            return noWindow(wanted.windowLabel);
+        if (labelTaken(wanted.label))
+            return QStringLiteral("标签 %1 已被占用").arg(wanted.label);
+        const std::optional<QUrl> url = childWebViewUrl(wanted.url);
         if (!url)
-            return QStringLiteral("网页视图只能打开 http、https 或应用内地址：%1").arg(spec.url);
-        QWebEngineView *view = createView(spec.label, spec.windowLabel, window, *url);
-        view->setGeometry(spec.x, spec.y, std::max(spec.width, 0), std::max(spec.height, 0));
+            return QStringLiteral("网页视图只能打开 http、https 或应用内地址：%1").arg(wanted.url);
+        QWebEngineView *view = createView(wanted.label, wanted.windowLabel, window, *url);
+        view->setGeometry(wanted.x, wanted.y, std::max(wanted.width, 0), std::max(wanted.height, 0));
         view->show();
         view->raise();
         return {};

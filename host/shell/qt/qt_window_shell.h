@@ -43,14 +43,14 @@ public:
     QString unminimizeWindow(const QString &label) override;
     QString focusWindow(const QString &label) override;
     QString closeWebView(const QString &label) override;
-    QString createWindow(const WindowSpec &spec) override;
+    QString createWindow(const WindowRequest &wanted) override;
 
     // WindowShell
     QList<WindowState> windowStates() override;
     QString windowAction(const QString &label, WindowAction action) override;
     QString setAlwaysOnTop(const QString &label, bool value) override;
     bool startDragging(const QString &label) override;
-    QString createWebView(const WebViewSpec &spec) override;
+    QString createWebView(const WebViewRequest &wanted) override;
     QString setWebViewPosition(const QString &label, int x, int y) override;
     QString setWebViewSize(const QString &label, int width, int height) override;
     QString setWebViewVisible(const QString &label, bool visible) override;

@@ -8,7 +8,7 @@ namespace ovix {
 
 // How a web-view window is created: the options a page may pass to `shell:window_create`, and the
 // configured main window.
-struct WindowSpec {
+struct WindowRequest {
     QString label;
     QString title;
     QString url = QStringLiteral("/"); // app path
@@ -28,25 +28,25 @@ struct WindowSpec {
 };
 
 // The one configured window: "main" on the root route, created hidden at start-up.
-inline WindowSpec mainWindowSpec(bool visible)
+inline WindowRequest mainWindowRequest(bool visible)
 {
-    WindowSpec spec;
-    spec.label = QStringLiteral("main");
-    spec.title = QStringLiteral("澜歌 IM+");
-    spec.url = QStringLiteral("/");
-    spec.width = 1080;
-    spec.height = 760;
-    spec.minWidth = 880;
-    spec.minHeight = 620;
-    spec.center = true;
-    spec.decorations = false;
-    spec.visible = visible;
-    spec.focus = true;
-    return spec;
+    WindowRequest wanted;
+    wanted.label = QStringLiteral("main");
+    wanted.title = QStringLiteral("澜歌 IM+");
+    wanted.url = QStringLiteral("/");
+    wanted.width = 1080;
+    wanted.height = 760;
+    wanted.minWidth = 880;
+    wanted.minHeight = 620;
+    wanted.center = true;
+    wanted.decorations = false;
+    wanted.visible = visible;
+    wanted.focus = true;
+    return wanted;
 }
 
 // A child web view inside a window (the in-app browser's pages).
-struct WebViewSpec {
+struct WebViewRequest {
     QString windowLabel;
     QString label;
     QString url;
