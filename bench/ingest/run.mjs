@@ -1,57 +1,15 @@
 // Ingest benchmark: bundles bench/ingest/browser.ts with the client's Vite, runs it in headless Debian Chromium
 // and prints the offline catch-up and the live ingest through the real dispatcher beside raw IndexedDB.
-import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, dirname } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
+import { dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { withBenchPage, pad } from '../lib/browser-bench.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const clientDir = join(here, '../../client');
-const { build } = await import(pathToFileURL(join(clientDir, 'node_modules/vite/dist/node/index.js')).href);
-
-const outDir = mkdtempSync(join(tmpdir(), 'ovix-bench-ingest-'));
-await build({
-  root: here,
-  configFile: false,
-  logLevel: 'warn',
-  resolve: { alias: { '@': clientDir } },
-  build: {
-    outDir,
-    emptyOutDir: true,
-    target: 'chrome102',
-    minify: true,
-    lib: { entry: join(here, 'browser.ts'), formats: ['es'], fileName: () => 'bench.js' },
-  },
-});
-
-const page = '<!doctype html><meta charset="utf-8"><script type="module" src="/bench.js"></script>';
-const server = createServer((req, res) => {
-  const js = req.url === '/bench.js';
-  res.writeHead(200, { 'content-type': js ? 'text/javascript' : 'text/html' });
-  res.end(js ? readFileSync(join(outDir, 'bench.js')) : page);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const url = `http://127.0.0.1:${server.address().port}/`;
-
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-  args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-    '--disable-component-update', '--no-first-run', '--disable-sync'],
-});
-try {
-  const tab = await browser.newPage();
-  tab.on('pageerror', (e) => console.error('page error:', e));
-  tab.on('console', (m) => ['warning', 'info'].includes(m.type()) && console.error(`page ${m.type()}:`, m.text()));
-  await tab.goto(url);
-  await tab.waitForFunction(() => typeof window.runIngestBench === 'function');
+await withBenchPage(dirname(fileURLToPath(import.meta.url)), 'runIngestBench', async (tab) => {
   const sizes = (process.env.SIZES ?? '2500,10000').split(',').map(Number);
   const rate = Number(process.env.RATE ?? 200);
   const seconds = Number(process.env.SECONDS ?? 10);
   const out = await tab.evaluate((o) => window.runIngestBench(o), { sizes, rate, seconds });
 
-  const pad = (s, n) => String(s).padEnd(n);
   console.log('offline catch-up (200 conversations), through the dispatcher vs one raw IndexedDB transaction');
   console.log(pad('messages', 10) + pad('store s', 10) + pad('msg/s', 10) + pad('ms/msg', 9) + pad('raw ms', 10) + pad('store/raw', 11) + 'list rows, badges');
   for (const c of out.catchUps) {
@@ -72,8 +30,4 @@ try {
     console.error('catch-up did not end with 200 conversations whose badges add up to every message');
     process.exitCode = 1;
   }
-} finally {
-  await browser.close();
-  server.close();
-  rmSync(outDir, { recursive: true, force: true });
-}
+}, { forwardConsole: ['warning', 'info'] });

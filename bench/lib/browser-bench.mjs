@@ -1,0 +1,58 @@
+// Shared harness of the in-browser benchmarks: bundles a bench's browser.ts with the client's Vite (so it
+// imports client code through "@/..."), serves it on 127.0.0.1, opens it in headless Debian Chromium and hands
+// the page to the caller.
+import { createServer } from 'node:http';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const clientDir = join(dirname(fileURLToPath(import.meta.url)), '../../client');
+
+/** Runs `use(page)` on a page that has loaded `<benchDir>/browser.ts` once `ready` (a global name) exists. */
+export async function withBenchPage(benchDir, ready, use, { forwardConsole = [] } = {}) {
+  const { build } = await import(pathToFileURL(join(clientDir, 'node_modules/vite/dist/node/index.js')).href);
+  const outDir = mkdtempSync(join(tmpdir(), 'ovix-bench-'));
+  await build({
+    root: benchDir,
+    configFile: false,
+    logLevel: 'warn',
+    resolve: { alias: { '@': clientDir } },
+    build: {
+      outDir,
+      emptyOutDir: true,
+      target: 'chrome102',
+      minify: true,
+      lib: { entry: join(benchDir, 'browser.ts'), formats: ['es'], fileName: () => 'bench.js' },
+    },
+  });
+
+  const html = '<!doctype html><meta charset="utf-8"><script type="module" src="/bench.js"></script>';
+  const server = createServer((req, res) => {
+    const js = req.url === '/bench.js';
+    res.writeHead(200, { 'content-type': js ? 'text/javascript' : 'text/html' });
+    res.end(js ? readFileSync(join(outDir, 'bench.js')) : html);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+
+  const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+      '--disable-component-update', '--no-first-run', '--disable-sync'],
+  });
+  try {
+    const page = await browser.newPage();
+    page.on('pageerror', (e) => console.error('page error:', e));
+    page.on('console', (m) => forwardConsole.includes(m.type()) && console.error(`page ${m.type()}:`, m.text()));
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForFunction((name) => typeof window[name] === 'function', ready);
+    return await use(page);
+  } finally {
+    await browser.close();
+    server.close();
+    rmSync(outDir, { recursive: true, force: true });
+  }
+}
+
+export const pad = (s, n) => String(s).padEnd(n);
