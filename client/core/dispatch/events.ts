@@ -4,6 +4,7 @@
 import { MessageService } from '../db';
 import type { RoutePath } from '../conversations/reply-rules';
 import type { InboundRecord } from './message-row';
+import { noteReceipts } from './early-receipts';
 
 export const RECALLED_TEXT = '撤回了一条消息';
 
@@ -28,6 +29,7 @@ export async function peerRead(r: InboundRecord, ctx: EventContext): Promise<voi
   const ids = idList(r.content);
   if (!ids.length) return;
   const peer = Number(r.sender);
+  noteReceipts(ids, peer, ctx.now());
   await MessageService.updateUnreads(
     { unread: 0, ageBegineTime: ctx.now() },
     { type: 'chat', messageId: { in: ids }, sender: ctx.userId, receiver: peer },
@@ -40,6 +42,7 @@ export async function membersRead(r: InboundRecord, ctx: EventContext): Promise<
   const ids = idList(r.content);
   if (!ids.length) return;
   const group = Number(r.sender);
+  noteReceipts(ids, group, ctx.now());
   const mine = { type: 'group', messageId: { in: ids }, sender: group, extra: ctx.userId };
   await MessageService.updateUnreads({ ageBegineTime: ctx.now() }, { ...mine, readCount: 0 });
   await MessageService.updateUnreads({ unread: 0, readCount: { '+': 1 } }, mine);

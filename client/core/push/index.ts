@@ -42,6 +42,11 @@ export interface ConnectSocketOptions {
   onMessage: (record: InboundRecord) => void;
   /** Runs after every re-connection so the offline list is fetched again. */
   onReconnected?: () => void;
+  /**
+   * Runs each time the server accepts the bind. From then on records come live; whatever was pushed before
+   * (while the socket was opening or binding) waits in the offline list, so this is the moment to fetch it.
+   */
+  onBound?: () => void;
   onReply?: (reply: ReplyRecord) => void;
   onConnectionClosed?: (info: { willRetry: boolean; delayMs?: number }) => void;
 }
@@ -51,7 +56,10 @@ export function connectSocket(options: ConnectSocketOptions, manager: PushManage
   manager.hooks = {
     onConnectFinished: () => manager.bindAccount(String(options.uid)),
     onReplyReceived: (reply) => {
-      if (reply.key === 'client_bind' && reply.code === '200') console.info('推送连接已绑定');
+      if (reply.key === 'client_bind' && reply.code === '200') {
+        console.info('推送连接已绑定');
+        options.onBound?.();
+      }
       options.onReply?.(reply);
     },
     onMessageReceived: options.onMessage,

@@ -255,6 +255,18 @@ describe('page-wide helpers', () => {
     expect(manager.manualStop).toBe(true);
   });
 
+  it('reports every accepted bind, so records pushed before it are fetched from the offline list', () => {
+    const { manager, last } = setup();
+    const onBound = vi.fn();
+    connectSocket({ uid: 42, token: 't', onMessage: vi.fn(), onBound }, manager);
+    last().accept();
+    last().push(encodeReply({ key: 'client_bind', code: '403', message: '', timestamp: 0, data: {} }));
+    expect(onBound).not.toHaveBeenCalled();
+    last().push(encodeReply({ key: 'client_bind', code: '200', message: '', timestamp: 0, data: {} }));
+    expect(onBound).toHaveBeenCalledTimes(1);
+    stopConnect(manager);
+  });
+
   it.each([
     ['ws://h:1', 'abc', 'ws://h:1/?token=abc'],
     ['ws://h:1/push?v=2', 'abc', 'ws://h:1/push?v=2&token=abc'],

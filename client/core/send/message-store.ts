@@ -7,8 +7,8 @@ export const messageStore: MessageStore = {
     const [stored] = await MessageService.insert([row as unknown as Record<string, unknown>]);
     return stored ? (stored as OutgoingRow) : null;
   },
-  async updateMessageId(serverId, rowId, time) {
-    await MessageService.editData(rowId, { messageId: serverId, loading: 0, fail: 0, timestamp: time, createtime: time });
+  async updateMessageId(serverId, rowId, time, read = {}) {
+    await MessageService.editData(rowId, { messageId: serverId, loading: 0, fail: 0, timestamp: time, createtime: time, ...read });
   },
   async updateMessageState(rowId, loading, fail) {
     await MessageService.editData(rowId, { loading, fail });

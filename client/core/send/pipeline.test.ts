@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { forwardMessage, type ForwardTarget } from './forward';
 import { recallMessage, resendMessage, sendMessage, REFUSED_RESEND_TEXT, RECALLED_CONTENT } from './pipeline';
 import type { Answer, OutgoingRow, SendPorts } from './types';
+import { noteReceipts } from '@/core/dispatch/early-receipts';
 
 const me = { id: 1, name: '林晓' };
 const T0 = 1_700_000_000_000;
@@ -34,8 +35,8 @@ function fakePorts(answers: Partial<Record<'sendMsg' | 'sendGroupMsg' | 'message
         rows.set(stored.id, stored);
         return stored;
       },
-      async updateMessageId(serverId, rowId, time) {
-        Object.assign(rows.get(rowId)!, { messageId: serverId, loading: 0, fail: 0, timestamp: time, createtime: time });
+      async updateMessageId(serverId, rowId, time, read = {}) {
+        Object.assign(rows.get(rowId)!, { messageId: serverId, loading: 0, fail: 0, timestamp: time, createtime: time, ...read });
       },
       async updateMessageState(rowId, loading, fail) {
         Object.assign(rows.get(rowId)!, { loading, fail });
@@ -92,6 +93,25 @@ describe('sending', () => {
     expect([result.ok, result.error]).toEqual([false, error]);
     expect(rows.get(1)).toMatchObject({ loading: 0, fail: 1 });
     expect(rows.get(1)!.messageId).toBeGreaterThanOrEqual(T0); // still the provisional id
+  });
+
+  it.each([
+    ['from the peer, before the answer', chat, [2], { unread: 0, ageBegineTime: T0 }],
+    ['from two group members', group, [7, 7], { unread: 0, readCount: 2, ageBegineTime: T0 }],
+    ['from somebody else', chat, [3], { unread: 1 }],
+  ] as const)('a read receipt that overtook the send answer counts once the id lands: %s', async (_name, target, senders, expected) => {
+    const serverId = 8000 + senders.length * 10 + senders[0];
+    const send = target === group ? 'sendGroupMsg' : 'sendMsg';
+    const { ports, rows } = fakePorts({
+      [send]: async () => {
+        for (const from of senders) noteReceipts([serverId], from, T0);
+        return { code: 200, data: serverId };
+      },
+    });
+    const seen: OutgoingRow[] = [];
+    await sendMessage(ports, target, me, draft, (r) => seen.push(r));
+    expect(rows.get(1)).toMatchObject({ messageId: serverId, ...expected });
+    expect(seen.at(-1)).toMatchObject(expected);
   });
 
   it('shows a message to a removed conversation failed at once and sends nothing', async () => {

@@ -5,6 +5,7 @@ import { canRecall } from '@/core/view/message-view';
 import { buildEcho, type Draft } from './echo';
 import { robotContent } from './compose';
 import type { Answer, ChatTarget, Me, OutgoingRow, SendPorts } from './types';
+import { takeReceipt } from '@/core/dispatch/early-receipts';
 
 export const REFUSED_RESEND_TEXT = '您已被移出、删除或者禁言!';
 export const SEND_FAILED_TEXT = '消息发送失败';
@@ -30,6 +31,15 @@ export interface SendResult {
 }
 
 const nowOf = (ports: SendPorts) => (ports.now ? ports.now() : Date.now());
+
+/** The read state of receipts that named this server id before the send's answer gave it to the row. */
+function earlyReadState(serverId: number, target: ChatTarget, now: number): Partial<OutgoingRow> {
+  const receipt = takeReceipt(serverId, Number(target.chatid), now);
+  if (!receipt) return {};
+  return target.chataction === '3'
+    ? { unread: 0, readCount: receipt.readers, ageBegineTime: now }
+    : { unread: 0, ageBegineTime: now };
+}
 
 function requestBody(target: ChatTarget, row: OutgoingRow): Record<string, unknown> {
   const body: Record<string, unknown> = { content: row.content, format: row.format, title: row.title };
@@ -72,7 +82,11 @@ async function deliver(
   }
   const time = Number(answer.timestamp) || nowOf(ports);
   await ports.store.updateMessageId(serverId, Number(row.id), time);
-  const sent: OutgoingRow = { ...row, messageId: serverId, loading: 0, fail: 0, timestamp: time, createtime: time };
+  // Looked up only now: a receipt handled before the id was written found no row and waits here; one handled
+  // after it finds the row itself.
+  const read = earlyReadState(serverId, target, nowOf(ports));
+  if (Object.keys(read).length) await ports.store.updateMessageId(serverId, Number(row.id), time, read);
+  const sent: OutgoingRow = { ...row, messageId: serverId, loading: 0, fail: 0, timestamp: time, createtime: time, ...read };
   await ports.conversations.isReply(sent, target.chatid);
   await ports.conversations.updateReply();
   onRow(sent, 2);

@@ -76,7 +76,8 @@ export interface ForwardAnswerEntry {
 export interface MessageStore {
   /** Inserts the row; resolves with it and its row id, or null when the store refused it. */
   insertMessage(row: OutgoingRow): Promise<OutgoingRow | null>;
-  updateMessageId(serverId: number, rowId: number, time: number): Promise<void>;
+  /** Gives the row its server id; `read` carries a read state that arrived before the id did. */
+  updateMessageId(serverId: number, rowId: number, time: number, read?: Partial<OutgoingRow>): Promise<void>;
   updateMessageState(rowId: number, loading: number, fail: number): Promise<void>;
   updateRecall(rowId: number, values: Partial<OutgoingRow>): Promise<void>;
   deleteMessage(rowId: number): Promise<void>;

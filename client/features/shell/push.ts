@@ -3,7 +3,7 @@ import { connectSocket as connectPush, stopConnect as stopPush } from '@/core/pu
 import type { InboundRecord } from '@/core/protocol/codec';
 import { store } from '@/store';
 
-export function connectSocket(handlers: { onMessage: (r: InboundRecord) => void; onReconnected: () => void }): void {
+export function connectSocket(handlers: { onMessage: (r: InboundRecord) => void; onBound: () => void }): void {
   const user = store.state.user.user;
   if (!user) return;
   connectPush({ uid: user.id, token: store.state.user.token, ...handlers });

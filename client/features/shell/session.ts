@@ -22,12 +22,16 @@ export async function dataStartup(): Promise<void> {
   await utils.getOfflines();
 }
 
-/** Starts the push connection with the dispatcher behind it; a reconnection fetches the offline list again. */
+/**
+ * Starts the push connection with the dispatcher behind it. Every accepted bind (the first one and each after a
+ * reconnection) fetches the offline list again: records pushed before the bind landed wait there, and the ones
+ * already handled are skipped by their server id.
+ */
 export function startPush(): void {
   connectSocket({
     // The dispatcher acknowledges and routes every record, the login-ending notices included.
     onMessage: (record) => utils.handleInbound(record),
-    onReconnected: () => void utils.getOfflines().catch((e) => console.warn('离线消息获取失败', e)),
+    onBound: () => void utils.getOfflines().catch((e) => console.warn('离线消息获取失败', e)),
   });
 }
 
