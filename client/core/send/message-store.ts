@@ -19,8 +19,8 @@ export const messageStore: MessageStore = {
   async deleteMessage(rowId) {
     await MessageService.delDataById(rowId);
   },
-  async getMsg(id) {
-    const rows = await MessageService.getTable({ id: Number(id), or: { messageId: Number(id) } });
+  async getRow(rowId) {
+    const rows = await MessageService.getTable({ id: Number(rowId) });
     return (rows[0] as OutgoingRow | undefined) ?? null;
   },
 };

@@ -47,8 +47,9 @@ function fakePorts(answers: Partial<Record<'sendMsg' | 'sendGroupMsg' | 'message
       async deleteMessage(rowId) {
         rows.delete(rowId);
       },
-      async getMsg(id) {
-        return [...rows.values()].find((r) => r.id === id || r.messageId === id) ?? null;
+      async getRow(rowId) {
+        const row = rows.get(rowId);
+        return row ? { ...row } : null;
       },
     },
     conversations: { isReply: vi.fn(async () => undefined), updateReply: vi.fn(async () => undefined) },
@@ -112,6 +113,16 @@ describe('sending', () => {
     await sendMessage(ports, target, me, draft, (r) => seen.push(r));
     expect(rows.get(1)).toMatchObject({ messageId: serverId, ...expected });
     expect(seen.at(-1)).toMatchObject(expected);
+  });
+
+  it('a receipt handled while the conversation updates is not undone by the echo', async () => {
+    const { ports, rows } = fakePorts({ sendMsg: async () => ({ code: 200, data: 8100 }) });
+    ports.conversations.updateReply = vi.fn(async () => {
+      Object.assign(rows.get(1)!, { unread: 0, ageBegineTime: T0 + 1 }); // the receipt's own write
+    });
+    const seen: OutgoingRow[] = [];
+    await sendMessage(ports, chat, me, draft, (r) => seen.push(r));
+    expect(seen.at(-1)).toMatchObject({ messageId: 8100, unread: 0, ageBegineTime: T0 + 1, loading: 0 });
   });
 
   it('shows a message to a removed conversation failed at once and sends nothing', async () => {

@@ -86,9 +86,12 @@ async function deliver(
   // after it finds the row itself.
   const read = earlyReadState(serverId, target, nowOf(ports));
   if (Object.keys(read).length) await ports.store.updateMessageId(serverId, Number(row.id), time, read);
-  const sent: OutgoingRow = { ...row, messageId: serverId, loading: 0, fail: 0, timestamp: time, createtime: time, ...read };
-  await ports.conversations.isReply(sent, target.chatid);
+  const written: OutgoingRow = { ...row, messageId: serverId, loading: 0, fail: 0, timestamp: time, createtime: time, ...read };
+  await ports.conversations.isReply(written, target.chatid);
   await ports.conversations.updateReply();
+  // A receipt handled while the conversation was updated has already marked the stored row and shown it: show
+  // the stored row, not the echo, or the bubble would fall back to 未读.
+  const sent = { ...written, ...((await ports.store.getRow(Number(row.id))) ?? {}) };
   onRow(sent, 2);
   if (group && robot) {
     const body = { uuid: robot.uuid, messageId: serverId, content: robotContent(row.content, robot.name) };

@@ -81,8 +81,8 @@ export interface MessageStore {
   updateMessageState(rowId: number, loading: number, fail: number): Promise<void>;
   updateRecall(rowId: number, values: Partial<OutgoingRow>): Promise<void>;
   deleteMessage(rowId: number): Promise<void>;
-  /** The stored message whose row id or server id equals `id`. */
-  getMsg(id: number): Promise<OutgoingRow | null>;
+  /** The stored message with this row id. */
+  getRow(rowId: number): Promise<OutgoingRow | null>;
 }
 
 /** The conversation service: keeps the Replys row current and reloads the list. */

@@ -40,6 +40,8 @@ describe('a message announced for the open conversation', () => {
     ['does not follow when scrolled up', { id: 3, messageId: 300, c: 'c' }, undefined, false, ['a', 'b', 'c'], false],
     ['reset 1 moves it to the end and scrolls', { id: 1, messageId: 100, c: 'A' }, 1, false, ['b', 'A'], true],
     ['reset 2 updates without scrolling', { id: 1, messageId: 100, c: 'A' }, 2, true, ['A', 'b'], false],
+    ['never takes a row id for a server id', { id: 100, messageId: 900, c: 'x' }, 2, true, ['a', 'b', 'x'], false],
+    ['finds the shown copy by server id when row ids differ', { id: 7, messageId: 200, c: 'B' }, 2, true, ['a', 'B'], false],
   ])('%s', (_what, message, reset, atBottom, contents, scroll) => {
     const out = mergeMessage(shown, message, reset, atBottom);
     expect(out.messages.map((m) => m.c)).toEqual(contents);

@@ -40,9 +40,19 @@ export function isScrolledToBottom(lastTop: number, scrollTop: number, viewHeigh
   return lastTop - expected <= 20;
 }
 
-/** Finds a shown message by row id or server id. */
-export function findMessageIndex(shown: readonly ListedMessage[], id: number): number {
-  return shown.findIndex((m) => Number(m.id) === Number(id) || Number(m.messageId) === Number(id));
+/** Finds a shown message by its row id. */
+export function findMessageIndex(shown: readonly ListedMessage[], rowId: number): number {
+  return shown.findIndex((m) => Number(m.id) === Number(rowId));
+}
+
+/**
+ * The shown copy of a message: the same row, or failing that the same server id. A row id is never compared
+ * with a server id: they come from different counters and may coincide.
+ */
+function findShownCopy(shown: readonly ListedMessage[], message: ListedMessage): number {
+  const at = findMessageIndex(shown, Number(message.id));
+  if (at >= 0 || !Number(message.messageId)) return at;
+  return shown.findIndex((m) => Number(m.messageId) === Number(message.messageId));
 }
 
 /**
@@ -55,10 +65,8 @@ export function mergeMessage<T extends ListedMessage>(
   reset: number | undefined,
   atBottom: boolean,
 ): { messages: T[]; scroll: boolean } {
-  const at = [message.id, message.messageId]
-    .filter((id) => id !== undefined)
-    .map((id) => findMessageIndex(shown, Number(id)))
-    .find((i) => i >= 0);
+  const found = findShownCopy(shown, message);
+  const at = found >= 0 ? found : undefined;
   const messages = [...shown];
   if (at !== undefined && reset !== 1) messages[at] = message;
   else {

@@ -10,7 +10,7 @@ import { utils } from '@/features/shell/utils';
 import {
   GetCurrentReply,
   GetMessageList,
-  getMsg,
+  getAnnouncedMsg,
   groupMembers,
   groupRobots,
   markRead,
@@ -147,9 +147,9 @@ export function useChatSession(onScroll: (intent: ScrollIntent) => void) {
   async function onMessageAnnounced(payload: { id?: number; chatid?: number | string; reset?: number }, atBottom: boolean) {
     if (String(payload?.chatid) !== String(state.chatid)) return;
     if (payload.id === undefined || payload.id === null) return open(state.chatid, state.chataction);
-    const row = await getMsg(Number(payload.id));
+    const row = await getAnnouncedMsg(key(), Number(payload.id), payload.reset === 2);
     if (!row) return;
-    const isNew = findMessageIndex(messages.value, Number(payload.id)) < 0;
+    const isNew = findMessageIndex(messages.value, Number(row.id)) < 0;
     showRow(row, payload.reset, atBottom);
     if (isNew) await readShown([row]);
   }

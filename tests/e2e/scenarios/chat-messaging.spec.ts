@@ -77,9 +77,7 @@ test('a recall replaces the message on both sides and offers re-editing to the s
   await expect(lin.getByTestId('chat-editor')).toHaveText('这条发错了');
 });
 
-// Known fault, open: the peer's copy burns, but the sender's bubble often keeps its countdown unstarted although
-// the read receipt reaches the sender's socket. Re-enable once the sender side is fixed.
-test.fixme('burn after reading: the message counts down once read and disappears on both sides', async () => {
+test('burn after reading: the message counts down once read and disappears on both sides', async () => {
   await openPeerChats();
   await lin.getByTestId('burn-button').click();
   await lin.getByTestId('burn-menu').getByText('5秒', { exact: true }).click();
