@@ -13,6 +13,7 @@
 #include "http/HttpFrontend.h"
 #include "http/Router.h"
 #include "push/PushServer.h"
+#include "seed/DemoChats.h"
 #include "seed/DemoData.h"
 #include "storage/ObjectStore.h"
 #include "storage/UploadSigner.h"
@@ -95,7 +96,8 @@ bool Server::start(QString *error)
         m->bots = std::make_unique<AutoReplier>(m->db, *m->delivery, *m->messages, config.replyDelayMs);
         m->context.reset(new ServerContext{m->db, config, *m->sessions, *m->delivery, *m->ids, *m->objects,
                                            *m->signer, *m->messages, *m->bots});
-        if (config.demo && isDatabaseEmpty(m->db))
+        const bool seeding = config.demo && isDatabaseEmpty(m->db);
+        if (seeding)
             seedDemoData(m->db, *m->objects, config.demoPassword, config.passwordRounds);
 
         m->push = std::make_unique<PushServer>(
@@ -108,6 +110,8 @@ bool Server::start(QString *error)
             return false;
         }
         m->delivery->setSink(m->push.get());
+        if (seeding && config.demoChats)
+            seedDemoChats(*m->messages);
 
         m->http = std::make_unique<HttpFrontend>([this](HttpRequest &request) { return dispatch(request); });
         if (m->http->listen(config.bindAddress, config.httpPort) == 0) {

@@ -30,12 +30,13 @@ std::optional<ServerConfig> parseServerConfig(const QStringList &arguments, QStr
     const QCommandLineOption clientDir("client-dir", "Built client to serve at /.", "dir");
     const QCommandLineOption updateDir("update-dir", "Directory holding update.json and installers.", "dir");
     const QCommandLineOption demo("demo", "Seed demo data into a new database.");
+    const QCommandLineOption demoChats("demo-chats", "With --demo: start a few conversations among the demo people.");
     const QCommandLineOption host("host", "Address to listen on.", "address", "127.0.0.1");
     const QCommandLineOption ping("ping-interval", "Seconds between heartbeat pings.", "seconds", "30");
     const QCommandLineOption bindTimeout("bind-timeout", "Seconds a push connection may stay unbound.", "seconds", "20");
     const QCommandLineOption smsCode("fixed-sms-code", "Issue this verification code every time (tests).", "code");
     const QCommandLineOption replyDelay("reply-delay-ms", "Delay before 小澜 answers.", "ms", "1200");
-    parser.addOptions({httpPort, pushPort, dataDir, clientDir, updateDir, demo, host, ping, bindTimeout, smsCode,
+    parser.addOptions({httpPort, pushPort, dataDir, clientDir, updateDir, demo, demoChats, host, ping, bindTimeout, smsCode,
                        replyDelay});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -61,6 +62,7 @@ std::optional<ServerConfig> parseServerConfig(const QStringList &arguments, QStr
     config.updateDir = parser.isSet(updateDir) ? QDir(parser.value(updateDir)).absolutePath()
                                                : config.dataDir + QStringLiteral("/update");
     config.demo = parser.isSet(demo);
+    config.demoChats = config.demo && parser.isSet(demoChats);
     if (!config.bindAddress.setAddress(parser.value(host))) {
         *error = QStringLiteral("--host must be an IP address");
         return std::nullopt;

@@ -15,6 +15,7 @@ struct ServerConfig {
     QString clientDir;
     QString updateDir;               // update.json and installers; default <data-dir>/update
     bool demo = false;
+    bool demoChats = false;          // with demo: opening conversations among the demo people
     int pingIntervalSeconds = 30;
     int bindTimeoutSeconds = 20;     // a push connection that never binds is closed after this
     QString fixedSmsCode;            // tests: every verification code is this one

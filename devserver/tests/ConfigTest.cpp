@@ -9,7 +9,7 @@ TEST(Config, ReadsTheRunScriptsArguments)
 {
     QString error;
     const auto config = parseServerConfig({"devserver", "--http-port", "8080", "--push-port", "8081", "--data-dir",
-                                           "/tmp/d", "--client-dir", "/tmp/c", "--demo", "--ping-interval", "5"},
+                                           "/tmp/d", "--client-dir", "/tmp/c", "--demo", "--demo-chats", "--ping-interval", "5"},
                                           &error);
     ASSERT_TRUE(config) << error.toStdString();
     EXPECT_EQ(config->httpPort, 8080);
@@ -17,6 +17,7 @@ TEST(Config, ReadsTheRunScriptsArguments)
     EXPECT_EQ(config->databasePath(), "/tmp/d/devserver.sqlite");
     EXPECT_EQ(config->updateDir, "/tmp/d/update");
     EXPECT_TRUE(config->demo);
+    EXPECT_TRUE(config->demoChats);
     EXPECT_EQ(config->pingIntervalSeconds, 5);
     EXPECT_EQ(config->bindAddress.toString(), "127.0.0.1");
 }

@@ -266,3 +266,27 @@ TEST_F(Messages, ServiceAccountHookAnswersFollowersOnly)
     EXPECT_EQ(http->post(hook, {{"content", "hi"}}, login("13800000000")).code(), 403);   // 小澜 does not follow it
     EXPECT_EQ(http->post("/micro/hook/9", {{"content", "hi"}}, lin).code(), 403);
 }
+
+class DemoChats : public Messages {
+protected:
+    void adjust(ServerConfig &config) override { config.demoChats = true; }
+};
+
+TEST_F(DemoChats, OpeningConversationsWaitInTheOfflineListsOnce)
+{
+    QStringList seen;
+    for (const QJsonValue &r : offline(lin))
+        seen << r["action"].toString() + ":" + r["sender"].toString();
+    // 林晓's own messages come back as her copies for other devices (109, 320).
+    EXPECT_EQ(seen.join(' ').toStdString(), "0:10000 0:10002 109:10001 0:10002 320:1 3:1 3:2 3:2");
+
+    // Started again on the same data: nothing is seeded twice.
+    ServerConfig config = server->config();
+    http.reset();
+    server.reset();
+    server = std::make_unique<Server>(config);
+    QString error;
+    ASSERT_TRUE(server->start(&error)) << error.toStdString();
+    http = std::make_unique<Http>(server->config().publicBase);
+    EXPECT_EQ(offline(login("13800000002")).size(), 8);
+}

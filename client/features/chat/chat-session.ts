@@ -151,7 +151,10 @@ export function useChatSession(onScroll: (intent: ScrollIntent) => void) {
     if (!row) return;
     const isNew = findMessageIndex(messages.value, Number(row.id)) < 0;
     showRow(row, payload.reset, atBottom);
-    if (isNew) await readShown([row]);
+    if (!isNew) return;
+    // The peer's message ends its typing notice; it would otherwise linger for the rest of the timeout.
+    if (kind() === 'chat' && Number(row.sender) === state.chatid) stopTyping();
+    await readShown([row]);
   }
 
   function onEntering(payload: { chatid?: number | string }) {
@@ -159,6 +162,11 @@ export function useChatSession(onScroll: (intent: ScrollIntent) => void) {
     state.typing = true;
     if (typingTimer) clearTimeout(typingTimer);
     typingTimer = setTimeout(() => (state.typing = false), TYPING_MS);
+  }
+
+  function stopTyping() {
+    state.typing = false;
+    if (typingTimer) clearTimeout(typingTimer);
   }
 
   function close() {

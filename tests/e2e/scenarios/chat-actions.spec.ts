@@ -56,14 +56,20 @@ test('Ctrl+Enter breaks the line, Enter sends, and "name=" never leaves the edit
   await expect(lin.getByTestId('send-button')).toBeDisabled();
 });
 
-test('typing shows "正在输入......" in the peer’s header', async () => {
+test('typing shows "正在输入......" in the peer’s header until it times out or the message arrives', async () => {
   await openChat(lin, server.apiBase, CHEN.id, '0');
   await openChat(chen, server.apiBase, LIN.id, '0');
   await lin.getByTestId('chat-editor').click();
   await lin.getByTestId('chat-editor').pressSequentially('嗨');
   await expect(chen.getByTestId('chat-title')).toHaveText('正在输入......');
   await expect(chen.getByTestId('chat-title')).not.toHaveText('正在输入......', { timeout: 6_000 });
-  await lin.getByTestId('chat-editor').fill('');
+
+  await lin.getByTestId('chat-editor').pressSequentially('，在吗');
+  await expect(chen.getByTestId('chat-title')).toHaveText('正在输入......');
+  await lin.getByTestId('chat-editor').press('Enter');
+  await expect(bubble(chen, '嗨，在吗')).toBeVisible();
+  // Well inside the notice's 3 s: the message itself ended it.
+  await expect(chen.getByTestId('chat-title')).not.toHaveText('正在输入......', { timeout: 1_000 });
 });
 
 test('forwarding a message reaches a friend and a group', async () => {
