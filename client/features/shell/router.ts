@@ -1,6 +1,6 @@
 // History-style routes: the host serves index.html for every unknown path, so "/login" or "/about" work as window
 // URLs.
-import { createRouter, createWebHistory } from 'vue-router';
+import { createMemoryHistory, createRouter, createWebHistory, type RouterHistory } from 'vue-router';
 import { isInDesktopHost } from '@/features/host';
 import { loginWin, showWin } from '@/features/windows/helpers';
 import { store } from '@/store';
@@ -9,8 +9,21 @@ import { installGuard } from './guard';
 import { dataStartup } from './session';
 import { friendAliases } from './database';
 
+/**
+ * The host's scheme is a local one, and Chromium lets a page of a local origin change only the query and fragment
+ * of its URL: a path-changing pushState throws, the router falls back to loading the page anew, and the window
+ * loses the session it took from its URL. Inside the host the routes therefore live in memory, starting from the
+ * window's own URL (which a reload keeps).
+ */
+function routerHistory(): RouterHistory {
+  if (!isInDesktopHost()) return createWebHistory();
+  const history = createMemoryHistory();
+  history.replace(location.pathname + location.search + location.hash);
+  return history;
+}
+
 export function buildRouter() {
-  const router = createRouter({ history: createWebHistory(), routes });
+  const router = createRouter({ history: routerHistory(), routes });
   installGuard(router, {
     store,
     inHost: isInDesktopHost,
