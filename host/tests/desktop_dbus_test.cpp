@@ -25,8 +25,14 @@ public:
     std::mutex mutex;
     QStringList notifications;
     QStringList badges;
+    QStringList capabilities{"body"};
 
 public slots:
+    QStringList GetCapabilities()
+    {
+        std::lock_guard lock(mutex);
+        return capabilities;
+    }
     uint Notify(const QString &app, uint, const QString &, const QString &summary, const QString &body,
                 const QStringList &, const QVariantMap &, int)
     {
@@ -92,15 +98,25 @@ protected:
 
 } // namespace
 
-TEST_F(PrivateBus, NotificationsReachTheDaemonAndBadgesAreSignalled)
+TEST_F(PrivateBus, NotificationsReachTheDaemonAsPlainTextAndBadgesAreSignalled)
 {
     FakeDesktopSide *side = startFakeDesktop();
     FreedesktopNotifier notifier("澜歌 IM+");
     EXPECT_EQ(notifier.permission(), "granted");
     EXPECT_EQ(notifier.show("澜歌 IM+", "桌面消息通知已开启"), "");
+    // The body is plain text: escaped only for a daemon that reads it as markup. The summary never is markup.
+    const QString typed = "<b>x</b> & <img src=x>";
+    EXPECT_EQ(notifier.show("<i>t</i>", typed), "");
     {
         std::lock_guard lock(side->mutex);
-        EXPECT_EQ(side->notifications, QStringList{"澜歌 IM+|澜歌 IM+|桌面消息通知已开启"});
+        side->capabilities = {"body", "body-markup"};
+    }
+    EXPECT_EQ(notifier.show("<i>t</i>", typed), "");
+    {
+        std::lock_guard lock(side->mutex);
+        EXPECT_EQ(side->notifications, (QStringList{"澜歌 IM+|澜歌 IM+|桌面消息通知已开启",
+                                                    "澜歌 IM+|<i>t</i>|<b>x</b> & <img src=x>",
+                                                    "澜歌 IM+|<i>t</i>|&lt;b&gt;x&lt;/b&gt; &amp; &lt;img src=x&gt;"}));
     }
 
     UnityLauncherBadge badge("ovix-im.desktop");

@@ -13,6 +13,19 @@ constexpr char kService[] = "org.freedesktop.Notifications";
 constexpr char kPath[] = "/org/freedesktop/Notifications";
 constexpr int kCallTimeoutMs = 3000;
 
+// A service with "body-markup" reads the body as a subset of HTML: message text such as "<b>x</b>" would
+// be shown bold or, with images allowed, load a picture. Only such a service gets the body escaped; for the
+// others escaping would show the entities themselves.
+bool readsBodyAsMarkup(QDBusConnection &bus)
+{
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("GetCapabilities"));
+    const QDBusMessage answer = bus.call(call, QDBus::Block, kCallTimeoutMs);
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
+        return false;
+    return answer.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
+}
+
 } // namespace
 
 FreedesktopNotifier::FreedesktopNotifier(QString appName) : m_appName(std::move(appName)) {}
@@ -36,7 +49,8 @@ QString FreedesktopNotifier::show(const QString &title, const QString &body) con
     if (!bus.isConnected())
         return QStringLiteral("无法连接会话总线：%1").arg(bus.lastError().message());
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
-    call << m_appName << quint32(0) << QString() << title << body << QStringList() << QVariantMap() << qint32(-1);
+    const QString text = readsBodyAsMarkup(bus) ? body.toHtmlEscaped() : body;
+    call << m_appName << quint32(0) << QString() << title << text << QStringList() << QVariantMap() << qint32(-1);
     const QDBusMessage answer = bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (answer.type() == QDBusMessage::ErrorMessage)
         return answer.errorMessage().isEmpty() ? answer.errorName() : answer.errorMessage();

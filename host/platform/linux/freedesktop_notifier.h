@@ -13,7 +13,7 @@ public:
     // "granted" when a notification service is reachable, else "denied": the desktop has no
     // per-application permission to ask for.
     QString permission() const;
-    // Error text, empty on success.
+    // Title and body are plain text, shown as they are. Error text, empty on success.
     QString show(const QString &title, const QString &body) const;
 
 private:
