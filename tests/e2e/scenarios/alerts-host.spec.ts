@@ -2,8 +2,6 @@
 // and, the page's own audio being refused, sounds through the host's player; focusing
 // the window stops the flashing.
 import { test, expect } from '@playwright/test';
-import { spawn, type ChildProcess } from 'node:child_process';
-import { createHash } from 'node:crypto';
 import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -11,38 +9,8 @@ import { startDevserver } from '../support/devserver';
 import { invoke, startHost } from '../support/host';
 import { DEMO_PASSWORD, submitLogin } from '../support/session';
 import { CHEN, LIN } from '../support/chat';
-
-// Window focus needs a real display: a private Xvfb for this scenario.
-async function startXvfb(): Promise<{ display: string; stop: () => void }> {
-  const first = 90 + Math.floor(Math.random() * 100);
-  for (let n = first; n < first + 20; n++) {
-    if (existsSync(`/tmp/.X${n}-lock`)) continue;
-    const child: ChildProcess = spawn('Xvfb', [`:${n}`, '-screen', '0', '1280x800x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
-    for (let i = 0; i < 50 && child.exitCode === null; i++) {
-      if (existsSync(`/tmp/.X11-unix/X${n}`)) return { display: `:${n}`, stop: () => child.kill() };
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    child.kill();
-  }
-  throw new Error('Xvfb did not start');
-}
-
-async function apiLogin(apiBase: string, phone: string): Promise<string> {
-  const password = createHash('md5').update(DEMO_PASSWORD).digest('hex');
-  const answer = await fetch(`${apiBase}/user/login?telephone=%2B86${phone}&password=${password}`, { method: 'POST' });
-  const body = (await answer.json()) as { code: number; token?: string };
-  expect(body.code).toBe(200);
-  return body.token!;
-}
-
-async function sendText(apiBase: string, token: string, uid: number, content: string): Promise<void> {
-  const answer = await fetch(`${apiBase}/message`, {
-    method: 'POST',
-    headers: { 'access-token': token, 'content-type': 'application/json' },
-    body: JSON.stringify({ uid, content, format: 0 }),
-  });
-  expect(((await answer.json()) as { code: number }).code).toBe(200);
-}
+import { apiLogin, sendText } from '../support/peer';
+import { startXvfb } from '../support/xvfb';
 
 test('the tray flashes for a message while the window is hidden, the host plays the chime, focus stops it', async () => {
   const dir = mkdtempSync(join(tmpdir(), 'ovix-alerts-'));

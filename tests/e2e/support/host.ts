@@ -17,6 +17,8 @@ export interface HostOptions {
   /** An X display (e.g. ":99" of an Xvfb the scenario started) instead of the offscreen platform; window
    * focus only exists on a real display. */
   display?: string;
+  /** Variables set (or, when undefined, removed) in the host's environment only, e.g. its session bus. */
+  env?: Record<string, string | undefined>;
 }
 
 export interface RunningHost {
@@ -65,15 +67,17 @@ export function freePort(): Promise<number> {
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
-function hostEnvironment(debugPort?: number, display?: string): NodeJS.ProcessEnv {
+function hostEnvironment(debugPort?: number, display?: string, extra: HostOptions['env'] = {}): NodeJS.ProcessEnv {
   const env: NodeJS.ProcessEnv = {
     ...process.env,
+    ...extra,
     QT_QPA_PLATFORM: display ? 'xcb' : 'offscreen',
     ...(display ? { DISPLAY: display } : {}),
     // Tests run as root; the product itself never turns the sandbox off.
     QTWEBENGINE_DISABLE_SANDBOX: '1',
     QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
   };
+  for (const [name, value] of Object.entries(extra)) if (value === undefined) delete env[name];
   if (debugPort) env.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${debugPort}`;
   else delete env.QTWEBENGINE_REMOTE_DEBUGGING;
   return env;
@@ -110,7 +114,7 @@ export async function startHost(opts: HostOptions = {}): Promise<RunningHost> {
   if (opts.pushUrl) args.push('--push-url', opts.pushUrl);
 
   const port = await freePort();
-  const child = spawn(HOST_BINARY, args, { env: hostEnvironment(port, opts.display), stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(HOST_BINARY, args, { env: hostEnvironment(port, opts.display, opts.env), stdio: ['ignore', 'pipe', 'pipe'] });
   let log = '';
   child.stdout!.on('data', (d) => (log += d));
   child.stderr!.on('data', (d) => (log += d));
@@ -163,7 +167,7 @@ export async function startHost(opts: HostOptions = {}): Promise<RunningHost> {
     waitForPage,
     launchSecond: () =>
       new Promise<number>((done, fail) => {
-        const second = spawn(HOST_BINARY, args, { env: hostEnvironment(undefined, opts.display), stdio: 'ignore' });
+        const second = spawn(HOST_BINARY, args, { env: hostEnvironment(undefined, opts.display, opts.env), stdio: 'ignore' });
         const timer = setTimeout(() => {
           second.kill('SIGKILL');
           fail(new Error('the second ovix-im did not exit'));
