@@ -69,6 +69,9 @@ const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 function hostEnvironment(debugPort?: number, display?: string, extra: HostOptions['env'] = {}): NodeJS.ProcessEnv {
   const env: NodeJS.ProcessEnv = {
+    // Without a bus of its own the host must not start one on the test's display (libdbus would launch a
+    // session bus through dbus-launch and leave it running): the "disabled:" address means no session bus.
+    DBUS_SESSION_BUS_ADDRESS: 'disabled:',
     ...process.env,
     ...extra,
     QT_QPA_PLATFORM: display ? 'xcb' : 'offscreen',
