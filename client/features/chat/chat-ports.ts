@@ -20,10 +20,13 @@ export function chatPorts(me: Me): SendPorts {
     },
     store: messageStore,
     conversations: {
-      // The same `isReply` the dispatcher runs for received messages; a sent message raises no badge.
+      // The same `isReply` the dispatcher runs for received messages; a sent message raises no badge. A record
+      // names its message by server id (the conversation's latest message is looked up by it), a stored row by
+      // row id: the record gets the server id.
       isReply: async (row, party) => {
         const ctx = { userId: me.id, userName: me.name, route: currentRoute() };
-        await applyReplies([{ record: row as unknown as ReplyRecord, partyId: party }], ctx, new Lookups(ctx));
+        const record = { ...row, id: Number(row.messageId) } as unknown as ReplyRecord;
+        await applyReplies([{ record, partyId: party }], ctx, new Lookups(ctx));
       },
       updateReply: () => utils.updateReply(),
     },

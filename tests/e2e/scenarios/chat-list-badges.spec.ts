@@ -42,6 +42,8 @@ test('badges rise in the background and clear with "标为已读", which the sen
   await expect(row.getByTestId('reply-preview')).toHaveText(/^[^[].*：周五开会$/);
   await expect.poll(() => chatTabBadge(lin)).toBe('');
   await expect(bubble(chen, '周五开会').getByTestId('read-state')).toHaveText('已读');
+  // The sender's own entry shows what it sent last.
+  await expect(entry(chen, 'chat', LIN.id).getByTestId('reply-preview')).toHaveText('您：周五开会');
 });
 
 test('a mention marks the group, the newest conversation leads and a pinned one stays on top', async () => {
