@@ -4,6 +4,7 @@ import type { IndexableType, Table } from 'dexie';
 import type { Condition } from './condition';
 import { hasEntries } from './condition';
 import { currentDb, type UserDatabase } from './database';
+import { insertRows } from './insert';
 import { count, leftJoin, primaryKeys, select, type JoinSpec, type Order } from './query';
 import { applyUpdate, rowProblem, storableRow, type Row, type UpdateValues } from './rows';
 import { primaryKeyOf, tableSchema, type TableSchema } from './schema';
@@ -59,25 +60,7 @@ export class BaseTable {
    */
   insert(rows: Row[], tableName?: string): Promise<Row[]> {
     if (!rows?.length) return Promise.resolve([]);
-    return this.run(tableName, async ({ db, table, schema }) => {
-      const pk = primaryKeyOf(schema);
-      const stored: Array<Row | null> = new Array(rows.length).fill(null);
-      await db.transaction('rw', table, () =>
-        Promise.all(
-          rows.map((row, i) => {
-            if (rowProblem(schema, row)) return undefined;
-            const value = storableRow(schema, row);
-            return table.put(value).then(
-              (key) => {
-                stored[i] = { ...value, [pk]: key };
-              },
-              () => undefined, // a constraint failure skips this row only
-            );
-          }),
-        ),
-      );
-      return stored.filter((r): r is Row => r !== null);
-    });
+    return this.run(tableName, (h) => insertRows(h, rows));
   }
 
   getColumns(condition?: Condition | null, order?: Order, tableName?: string): Promise<Row[]> {

@@ -70,6 +70,9 @@ describe('planned reads agree with a full scan', () => {
     { type: 'chat', unread: 1, receiver: { '>': 0 } },
     { type: 'system', sender: { in: [0, 4] } },
     [{ type: 'chat', sender: 0 }, { or: { content: { like: '%C3%' } } }],
+    { messageId: { in: [10_005, 10_001, 10_300, 10_001, 99] } },
+    { type: { in: ['system', 'group'] }, unread: 1 },
+    [{ type: { in: ['chat', 'group'] }, extra: { '!=': 1 } }, { or: { sender: 2, unread: 0 } }],
   ];
   const orders = [[desc('timestamp')], [{ by: 'sender', type: 'asc' }, desc('timestamp')], []];
 
@@ -88,6 +91,9 @@ describe('planned reads agree with a full scan', () => {
       const key = (r: Row) => o.map((x) => r[x.column]).join('|');
       expect(got.map(key)).toEqual(sorted.slice(2, 9).map(key));
       expect(got.every((r) => matchesDnf(r, dnf))).toBe(true);
+      const all = await select(table, messages, condition, { order });
+      expect(all.map(key)).toEqual(sorted.map(key));
+      expect(all.map((r) => r.id).sort((a, b) => a - b)).toEqual(expected.map((r) => r.id));
     }
   });
 });

@@ -15,7 +15,7 @@ export interface Plan {
   index: string[];
   equalities: IndexableType[];
   range?: { lower?: Clause; upper?: Clause };
-  /** `in` on a single-column index. */
+  /** `in` on the leading column of an index. */
   anyOf?: IndexableType[];
   /** Clauses the index does not answer; checked row by row. */
   residual: Clause[];
@@ -58,7 +58,7 @@ export function planConjunction(schema: TableSchema, conj: Conjunction, order: O
       equalities.push(clause.value);
     }
     let anyOf: IndexableType[] | undefined;
-    if (p === 0 && index.length === 1) {
+    if (p === 0) {
       const inClause = conj.find((c) => c.column === index[0] && c.op === 'in');
       if (inClause) {
         used.add(inClause);
@@ -85,7 +85,9 @@ export function planConjunction(schema: TableSchema, conj: Conjunction, order: O
     if (range && ![range.lower, range.upper].every((c) => !c || isKey(c.value))) continue;
     // Order columns fixed by equality are constant here and do not need the index.
     const openOrder = order.filter((o) => !index.slice(0, p).includes(o.column));
-    const ordered = openOrder.length === 0 || (!anyOf && orderMatches(index.slice(p), openOrder));
+    // `in` on a compound index yields each value's rows by the tail columns, not in row order: sorted afterwards.
+    const compoundIn = !!anyOf && index.length > 1;
+    const ordered = (openOrder.length === 0 && !compoundIn) || (!anyOf && orderMatches(index.slice(p), openOrder));
     const score = p * 4 + (range ? 2 : 0) + (anyOf ? 1 : 0) + (ordered && order.length ? 3 : 0) - index.length * 0.01;
     if (score > bestScore) {
       bestScore = score;
@@ -105,7 +107,11 @@ export function collectionFor(table: Table, schema: TableSchema, plan: Plan): Co
   if (!plan.index.length) return table.toCollection();
   const isPrimary = plan.index.length === 1 && plan.index[0] === primaryKeyOf(schema);
   const where = table.where(isPrimary ? ':id' : indexName(plan.index.length === 1 ? plan.index[0] : plan.index));
-  if (plan.anyOf) return where.anyOf(plan.anyOf);
+  if (plan.anyOf) {
+    // The reads in query.ts split an `in` into one plan per value; only a single column can take the list.
+    if (plan.index.length > 1) throw new Error('in over a compound index is read per value');
+    return where.anyOf(plan.anyOf);
+  }
   const compound = plan.index.length > 1;
   const lowerValue = plan.range?.lower ? plan.range.lower.value : MIN_KEY;
   const upperValue = plan.range?.upper ? plan.range.upper.value : maxKey();

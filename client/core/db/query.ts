@@ -1,6 +1,6 @@
 // Reads over one table: select with order, offset and limit; count; matching primary keys; left joins.
 // Each conjunction of the condition is answered through its best index (see planner.ts); several are merged.
-import type { Collection, IndexableType, Table } from 'dexie';
+import { cmp, type Collection, type IndexableType, type Table } from 'dexie';
 import { bareColumn, matchesConjunction, toDnf, type Condition, type Conjunction, type Dnf } from './condition';
 import { collectionFor, planConjunction, type OrderBy, type Plan } from './planner';
 import { primaryKeyOf, type TableSchema } from './schema';
@@ -45,6 +45,27 @@ function filtered(collection: Collection, plan: Plan): Collection {
   if (!plan.residual.length) return collection;
   const residual: Conjunction = plan.residual;
   return collection.filter((row) => matchesConjunction(row, residual));
+}
+
+// A filter makes the engine walk a cursor, one round trip per row. When the whole index range is wanted
+// anyway, reading it in one request and filtering here is several times faster; a full table scan keeps the
+// cursor so it never holds the whole table at once.
+const readAtOnce = (plan: Plan) => plan.residual.length > 0 && plan.index.length > 0 && !plan.anyOf;
+
+// `in` over the leading column of a compound index: one read per value, all issued together and answered in
+// index order. A single-column index takes the list itself.
+const splitIn = (plan: Plan) => !!plan.anyOf && plan.index.length > 1;
+
+function perValue(plan: Plan): Plan[] {
+  const values = [...(plan.anyOf ?? [])].sort(cmp).filter((v, i, all) => i === 0 || cmp(all[i - 1], v) !== 0);
+  return values.map((value) => ({ ...plan, anyOf: undefined, equalities: [value] }));
+}
+
+async function matching(table: Table, schema: TableSchema, plan: Plan): Promise<Row[]> {
+  if (splitIn(plan)) return (await Promise.all(perValue(plan).map((p) => matching(table, schema, p)))).flat();
+  if (!readAtOnce(plan)) return filtered(collectionFor(table, schema, plan), plan).toArray();
+  const rows: Row[] = await collectionFor(table, schema, plan).toArray();
+  return rows.filter((row) => matchesConjunction(row, plan.residual));
 }
 
 interface PlannedRead {
@@ -96,15 +117,17 @@ export async function select(
 
   if (plans.length === 1) {
     const [plan] = plans;
-    let collection = filtered(collectionFor(table, schema, plan), plan);
-    if (plan.ordered) {
-      if (plan.reverse) collection = collection.reverse();
-      if (offset) collection = collection.offset(offset);
-      if (limit !== undefined) collection = collection.limit(limit);
-      return collection.toArray();
+    if (!plan.ordered) return pageOf((await matching(table, schema, plan)).sort(comparator(order, pk)), offset, limit);
+    // Straight from the index; a cursor only when a page can stop it early.
+    if (splitIn(plan) || (readAtOnce(plan) && !offset && limit === undefined)) {
+      const rows = await matching(table, schema, plan);
+      return pageOf(plan.reverse ? rows.reverse() : rows, offset, limit);
     }
-    const rows = await collection.toArray();
-    return pageOf(rows.sort(comparator(order, pk)), offset, limit);
+    let collection = filtered(collectionFor(table, schema, plan), plan);
+    if (plan.reverse) collection = collection.reverse();
+    if (offset) collection = collection.offset(offset);
+    if (limit !== undefined) collection = collection.limit(limit);
+    return collection.toArray();
   }
 
   // Several alternatives: each branch returns at most offset + limit rows when it can stop early, the union
@@ -112,12 +135,10 @@ export async function select(
   const perBranch = limit !== undefined ? offset + limit : undefined;
   const branches = await Promise.all(
     plans.map((plan) => {
+      if (!(plan.ordered && order.length && perBranch !== undefined)) return matching(table, schema, plan);
       let collection = filtered(collectionFor(table, schema, plan), plan);
-      if (plan.ordered && order.length) {
-        if (plan.reverse) collection = collection.reverse();
-        if (perBranch !== undefined) collection = collection.limit(perBranch);
-      }
-      return collection.toArray();
+      if (plan.reverse) collection = collection.reverse();
+      return collection.limit(perBranch).toArray();
     }),
   );
   const seen = new Map<IndexableType, Row>();
@@ -135,8 +156,13 @@ export async function primaryKeys(
   condition: Condition | null | undefined,
 ): Promise<IndexableType[]> {
   const { plans } = planRead(schema, condition, []);
+  const pk = primaryKeyOf(schema);
   const keySets = await Promise.all(
-    plans.map((plan) => filtered(collectionFor(table, schema, plan), plan).primaryKeys()),
+    plans.map(async (plan) =>
+      readAtOnce(plan) || splitIn(plan)
+        ? (await matching(table, schema, plan)).map((row) => row[pk] as IndexableType)
+        : filtered(collectionFor(table, schema, plan), plan).primaryKeys(),
+    ),
   );
   if (keySets.length === 1) return keySets[0];
   return [...new Set(keySets.flat())];
@@ -145,8 +171,18 @@ export async function primaryKeys(
 export async function count(table: Table, schema: TableSchema, condition: Condition | null | undefined): Promise<number> {
   const { dnf, plans } = planRead(schema, condition, []);
   if (!dnf.length) return 0;
-  if (plans.length === 1) return filtered(collectionFor(table, schema, plans[0]), plans[0]).count();
+  if (plans.length === 1) {
+    const [plan] = plans;
+    if (!splitIn(plan)) return countOne(table, schema, plan);
+    const counts = await Promise.all(perValue(plan).map((p) => countOne(table, schema, p)));
+    return counts.reduce((a, b) => a + b, 0);
+  }
   return (await primaryKeys(table, schema, condition)).length;
+}
+
+async function countOne(table: Table, schema: TableSchema, plan: Plan): Promise<number> {
+  if (readAtOnce(plan)) return (await matching(table, schema, plan)).length;
+  return filtered(collectionFor(table, schema, plan), plan).count();
 }
 
 export interface JoinSpec {

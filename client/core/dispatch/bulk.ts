@@ -3,7 +3,8 @@
 // busy stream from waiting on the store's round trips.
 import { BaseTable, type Condition } from '../db';
 import { count } from '../db/query';
-import type { UpdateValues } from '../db/rows';
+import { applyUpdate, rowProblem, storableRow, type Row, type UpdateValues } from '../db/rows';
+import { primaryKeyOf } from '../db/schema';
 
 class BulkTable extends BaseTable {
   /** The number of rows matching each condition. */
@@ -13,13 +14,29 @@ class BulkTable extends BaseTable {
   }
 
   /** Applies each update to its row in one transaction; rows are read and written inside it, so no other write
-   * of the same rows can slip in between. */
+   * of the same rows can slip in between. All rows are read in one request and written in one, in order: a row
+   * named twice gets both updates, and an update that would make a row invalid is skipped alone. */
   editEach(updates: ReadonlyArray<{ id: number; values: UpdateValues }>): Promise<number> {
     if (!updates.length) return Promise.resolve(0);
-    return this.run(undefined, (h) =>
-      h.db.transaction('rw', h.table, async () => {
+    return this.run(undefined, ({ db, table, schema }) =>
+      db.transaction('rw', table, async () => {
+        const ids = [...new Set(updates.map((u) => u.id))];
+        const current = new Map<number, Row>();
+        (await table.bulkGet(ids)).forEach((row, i) => row && current.set(ids[i], row));
+        const pk = primaryKeyOf(schema);
+        const written = new Set<number>();
         let changed = 0;
-        for (const { id, values } of updates) changed += await this.update(h, [id], values);
+        for (const { id, values } of updates) {
+          const row = current.get(id);
+          if (!row) continue;
+          const next = storableRow(schema, applyUpdate(row, values));
+          next[pk] = row[pk];
+          if (rowProblem(schema, next)) continue;
+          current.set(id, next);
+          written.add(id);
+          changed++;
+        }
+        await table.bulkPut([...written].map((id) => current.get(id)));
         return changed;
       }),
     );

@@ -1,6 +1,6 @@
 import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { closeUserDb, GroupService, initUserDatabase, MessageService, ReplyService, UserService, type Row } from '../db';
+import { closeUserDb, GroupService, initUserDatabase, MemberService, MessageService, ReplyService, UserService, type Row } from '../db';
 import type { RoutePath } from '../conversations/reply-rules';
 import { Dispatcher } from './dispatcher';
 import { Refresher } from './refresh';
@@ -259,6 +259,23 @@ describe('offline catch-up', () => {
     expect([(await replyOf('chat', 2)).badge, (await replyOf('chat', 3)).badge, (await replyOf('group', GROUP)).badge]).toEqual([100, 100, 100]);
     expect(lists.length).toBeLessThan(10);
     expect(lists.at(-1)).toHaveLength(3);
+  });
+
+  it('stores a record listed twice or already stored once, in list order, announcing each new row once', async () => {
+    const { dispatcher, deps, events, settle } = setup();
+    await MemberService.insert([{ groupId: GROUP, uid: 3, remove: 0, alias: '小张' }, { groupId: GROUP + 1, uid: 3, remove: 0, alias: '别处' }]);
+    const stored = chat();
+    await dispatcher.handleMessages([stored]);
+    const [a, b, c] = [group(), chat(), group()];
+    deps.api.lookupOffline.mockResolvedValueOnce({ code: 200, data: [a, stored, b, a, c, b] });
+    await dispatcher.getOfflines();
+    await settle();
+    const rows = await MessageService.getColumns({}, { by: 'id' });
+    expect(rows.map((r) => String(r.messageId))).toEqual([stored.id, a.id, b.id, c.id]);
+    expect(rows.filter((r) => r.type === 'group').map((r) => r.alias)).toEqual(['小张', '小张']);
+    const announced = events.filter(([e]) => e === 'updateMessageList').map(([, p]) => p.id);
+    expect(announced).toEqual(rows.map((r) => r.id));
+    expect([(await replyOf('chat', PEER)).badge, (await replyOf('group', GROUP)).badge]).toEqual([2, 2]);
   });
 
   it('sends no acknowledgement for an empty or refused list', async () => {

@@ -63,15 +63,20 @@ export class Lookups {
       const byId = new Map(rows.map((row) => [Number(row.id), row]));
       for (const id of wanted) this.cache.set(`${name}:${id}`, Promise.resolve(byId.get(id)));
     };
-    await fill('user', (list) => UserService.getTable({ id: { in: list } }));
-    await fill('group', (list) => GroupService.getTable({ id: { in: list } }));
-    await fill('official', (list) => OfficialService.getTable({ id: { in: list } }));
-    const groups = [...ids.group].filter((id) => !this.membersLoaded.has(id));
-    if (groups.length) {
-      const members = await MemberService.getTable({ groupId: { in: groups } }).catch(() => [] as Row[]);
-      for (const m of members) this.cache.set(`member:${m.groupId}:${m.uid}`, Promise.resolve(m));
+    const members = async (groups: number[]) => {
+      if (!groups.length) return;
+      const rows = await MemberService.getTable({ groupId: { in: groups } }).catch(() => [] as Row[]);
+      for (const m of rows) this.cache.set(`member:${m.groupId}:${m.uid}`, Promise.resolve(m));
       groups.forEach((g) => this.membersLoaded.add(g));
-    }
+    };
+    // Issued together, so they take consecutive turns of the store's queue instead of letting other work in
+    // between each of them.
+    await Promise.all([
+      fill('user', (list) => UserService.getTable({ id: { in: list } })),
+      fill('group', (list) => GroupService.getTable({ id: { in: list } })),
+      fill('official', (list) => OfficialService.getTable({ id: { in: list } })),
+      members([...ids.group].filter((id) => !this.membersLoaded.has(id))),
+    ]);
   }
 
   private readonly membersLoaded = new Set<number>();

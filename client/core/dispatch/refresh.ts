@@ -90,8 +90,12 @@ export class Refresher {
     try {
       const userId = this.target.userId();
       if (userId === null) return;
-      if (tabs) this.target.onBadges(await countTabBadges(userId));
-      if (list) this.target.onList(await loadReplyList(userId));
+      // Both reads are queued at once, so the store's writes in between wait for them rather than delay them.
+      const badges = tabs ? countTabBadges(userId) : null;
+      const rows = list ? loadReplyList(userId) : null;
+      rows?.catch(() => undefined); // reported below, unless the badges failed first
+      if (badges) this.target.onBadges(await badges);
+      if (rows) this.target.onList(await rows);
     } catch (error) {
       console.warn('会话列表刷新失败', error);
     } finally {
