@@ -95,8 +95,13 @@ test('a contact card, a local delete and the server-side history', async () => {
   await openChat(chen, server.apiBase, LIN.id, '0');
   await lin.getByTestId('card-button').click();
   await lin.getByTestId('forward-friend').filter({ hasText: '王芳' }).locator('input').check();
+  // 林晓 calls 陈默 "老陈": the card carries his own name, the remark stays hers.
+  await lin.getByTestId('forward-friend').filter({ hasText: '老陈' }).locator('input').check();
   await lin.getByTestId('forward-confirm').click();
   await expect(bubble(chen, '王芳 个人名片')).toBeVisible();
+  await expect(bubble(chen, '陈默 个人名片').locator('img')).toHaveCount(2); // the author's avatar and the card's
+  await expect(bubble(chen, '王芳 个人名片').getByTestId('author')).toHaveText(LIN.name);
+  await expect(bubble(chen, '老陈')).toHaveCount(0);
 
   const card = bubble(lin, '王芳 个人名片');
   await card.getByTestId('bubble').click({ button: 'right' });
