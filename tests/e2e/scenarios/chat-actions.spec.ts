@@ -1,29 +1,17 @@
 // Chat actions through the reference server: refused sends and re-send, the typing notice, a robot mention,
 // forward, contact cards, local delete and the server-side history.
-import { test, expect, type Browser, type Page } from '@playwright/test';
-import { startDevserver } from '../support/devserver';
-import { launchChromium } from '../support/session';
-import { bubble, CHEN, LIN, loggedIn, openChat, PRODUCT_GROUP, typeAndSend } from '../support/chat';
+import { test, expect, type Page } from '@playwright/test';
+import type { Devserver } from '../support/devserver';
+import { bubble, CHEN, LIN, openChat, PRODUCT_GROUP, typeAndSend, useChatPair } from '../support/chat';
 
 const BADMINTON_GROUP = 2;
 const NOBODY = 99999;
 
-let server: Awaited<ReturnType<typeof startDevserver>>;
-let browser: Browser;
+const pair = useChatPair();
+let server: Devserver;
 let lin: Page;
 let chen: Page;
-
-test.beforeAll(async () => {
-  test.setTimeout(180_000);
-  server = await startDevserver({ demo: true });
-  browser = await launchChromium();
-  lin = await loggedIn(browser, server.apiBase, LIN.phone);
-  chen = await loggedIn(browser, server.apiBase, CHEN.phone);
-});
-test.afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+test.beforeAll(() => ({ server, lin, chen } = pair));
 
 test('a one-to-one send the server refuses is marked failed, and re-sending keeps it failed', async () => {
   await openChat(lin, server.apiBase, NOBODY, '0');

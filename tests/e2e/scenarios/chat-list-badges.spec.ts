@@ -1,28 +1,17 @@
 // The conversation list between two people: badges rising and clearing, the read receipt of "标为已读", mention
 // marks, pinning, and the message search jumping into a conversation.
-import { test, expect, type Browser, type Page } from '@playwright/test';
-import { startDevserver } from '../support/devserver';
-import { launchChromium } from '../support/session';
-import { bubble, CHEN, LIN, loggedIn, openChat, PRODUCT_GROUP, typeAndSend } from '../support/chat';
+import { test, expect, type Page } from '@playwright/test';
+import type { Devserver } from '../support/devserver';
+import { bubble, CHEN, LIN, loggedIn, openChat, PRODUCT_GROUP, typeAndSend, useChatPair } from '../support/chat';
 import { chatTabBadge, entry, entryMenu, postAs } from '../support/conversations';
 
 test.describe.configure({ mode: 'serial' });
 
-let server: Awaited<ReturnType<typeof startDevserver>>;
-let browser: Browser;
+const pair = useChatPair();
+let server: Devserver;
 let lin: Page;
 let chen: Page;
-
-test.beforeAll(async () => {
-  server = await startDevserver({ demo: true });
-  browser = await launchChromium();
-  lin = await loggedIn(browser, server.apiBase, LIN.phone);
-  chen = await loggedIn(browser, server.apiBase, CHEN.phone);
-});
-test.afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+test.beforeAll(() => ({ server, lin, chen } = pair));
 
 test('badges rise in the background and clear with "标为已读", which the sender sees as read', async () => {
   await openChat(chen, server.apiBase, LIN.id, '0');
@@ -91,7 +80,7 @@ test('messages sent while a person is away arrive with the offline list at the n
   await typeAndSend(chen, '我发了两条');
   await expect(bubble(chen, '我发了两条')).toBeVisible();
 
-  lin = await loggedIn(browser, server.apiBase, LIN.phone);
+  lin = await loggedIn(pair.browser, server.apiBase, LIN.phone);
   const row = entry(lin, 'chat', CHEN.id);
   await expect(row.getByTestId('reply-badge')).toHaveText('2');
   await expect(row.getByTestId('reply-preview')).toHaveText(/^\[2条\].+：我发了两条$/);

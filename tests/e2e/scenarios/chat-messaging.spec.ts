@@ -1,31 +1,19 @@
 // Two people chatting through the reference server, each in a browser context of their own.
-import { test, expect, type Browser, type Page } from '@playwright/test';
-import { startDevserver } from '../support/devserver';
-import { launchChromium } from '../support/session';
-import { bubble, CHEN, LIN, loggedIn, openChat, PRODUCT_GROUP, typeAndSend } from '../support/chat';
+import { test, expect, type Page } from '@playwright/test';
+import type { Devserver } from '../support/devserver';
+import { bubble, CHEN, LIN, openChat, PRODUCT_GROUP, typeAndSend, useChatPair } from '../support/chat';
 
-let server: Awaited<ReturnType<typeof startDevserver>>;
-let browser: Browser;
+const pair = useChatPair();
+let server: Devserver;
 let lin: Page;
 let chen: Page;
+test.beforeAll(() => ({ server, lin, chen } = pair));
 
-test.beforeAll(async () => {
-  test.setTimeout(180_000);
-  server = await startDevserver({ demo: true });
-  browser = await launchChromium();
-  lin = await loggedIn(browser, server.apiBase, LIN.phone);
-  chen = await loggedIn(browser, server.apiBase, CHEN.phone);
-});
 /** Both people in their one-to-one chat (each test stands alone, also after a worker restart). */
 async function openPeerChats() {
   await openChat(lin, server.apiBase, CHEN.id, '0');
   await openChat(chen, server.apiBase, LIN.id, '0');
 }
-
-test.afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
 
 test('text with an emoji picture reaches the peer, who reads it', async () => {
   await openPeerChats();

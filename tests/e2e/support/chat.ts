@@ -1,7 +1,8 @@
 // Chat steps shared by the chat scenarios: two people logged in side by side, opening a conversation and
 // typing into the editor.
-import { expect, type Browser, type Page } from '@playwright/test';
-import { submitLogin, DEMO_PASSWORD } from './session';
+import { expect, test, type Browser, type Page } from '@playwright/test';
+import { startDevserver, type Devserver } from './devserver';
+import { launchChromium, submitLogin, DEMO_PASSWORD } from './session';
 
 export const LIN = { phone: '13800000001', id: 10001, name: '林晓' };
 export const CHEN = { phone: '13800000002', id: 10002, name: '陈默' };
@@ -34,3 +35,30 @@ export async function typeAndSend(page: Page, text: string): Promise<void> {
 
 /** The bubbles of the open conversation whose text contains `text`. */
 export const bubble = (page: Page, text: string | RegExp) => page.getByTestId('message-item').filter({ hasText: text });
+
+export interface ChatPair {
+  server: Devserver;
+  browser: Browser;
+  lin: Page;
+  chen: Page;
+}
+
+/**
+ * The set-up of a chat scenario file: a demo server, and 林晓 and 陈默 logged in side by side, each in a browser
+ * context of their own. The fields are filled once the file's first hook has run.
+ */
+export function useChatPair(): ChatPair {
+  const pair = {} as ChatPair;
+  test.beforeAll(async () => {
+    test.setTimeout(180_000);
+    pair.server = await startDevserver({ demo: true });
+    pair.browser = await launchChromium();
+    pair.lin = await loggedIn(pair.browser, pair.server.apiBase, LIN.phone);
+    pair.chen = await loggedIn(pair.browser, pair.server.apiBase, CHEN.phone);
+  });
+  test.afterAll(async () => {
+    await pair.browser?.close();
+    await pair.server?.stop();
+  });
+  return pair;
+}
