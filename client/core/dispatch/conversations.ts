@@ -5,7 +5,7 @@ import { MessageService, ReplyService, type Row } from '../db';
 import { replyBody } from '../conversations/reply-body';
 import { chatType, planReplyUpdate, type ChatType, type ReplyRecord, type RoutePath } from '../conversations/reply-rules';
 import type { Lookups, Me } from './lookups';
-import { MessageCounts, ReplyUpdates } from './bulk';
+import { recountAndUpdate } from './bulk';
 
 export interface ConversationContext extends Me {
   route: RoutePath | null | undefined;
@@ -95,18 +95,21 @@ export async function applyReplies(targets: readonly ReplyTarget[], ctx: Convers
   const written = [...entries.values()].filter((e) => e.row.id !== undefined);
   // `setReplyBadge` in the same write; the rows it counts are already stored.
   const recounted = written.filter((e) => e.recount);
-  const badges = await MessageCounts.countEach(recounted.map((e) => unreadCondition(e.kind, e.partyId, ctx.userId)));
-  const badgeOf = new Map(recounted.map((e, i) => [e, badges[i]]));
-  const updates = written.flatMap((e) => {
-    const values: Row = {};
-    if (!e.fresh) {
-      const { symbols, remove, updatetime, messageId } = e.row;
-      Object.assign(values, { remove, updatetime, messageId }, symbols !== undefined ? { symbols } : {});
-    }
-    if (badgeOf.has(e)) values.badge = badgeOf.get(e);
-    return Object.keys(values).length ? [{ id: Number(e.row.id), values }] : [];
-  });
-  await ReplyUpdates.editEach(updates);
+  const updatesFrom = (badges: number[]) => {
+    const badgeOf = new Map(recounted.map((e, i) => [e, badges[i]]));
+    return written.flatMap((e) => {
+      const values: Row = {};
+      if (!e.fresh) {
+        const { symbols, remove, updatetime, messageId } = e.row;
+        Object.assign(values, { remove, updatetime, messageId }, symbols !== undefined ? { symbols } : {});
+      }
+      if (badgeOf.has(e)) values.badge = badgeOf.get(e);
+      return Object.keys(values).length ? [{ id: Number(e.row.id), values }] : [];
+    });
+  };
+  if (written.some((e) => e.recount || !e.fresh)) {
+    await recountAndUpdate(recounted.map((e) => unreadCondition(e.kind, e.partyId, ctx.userId)), updatesFrom);
+  }
   return changes;
 }
 

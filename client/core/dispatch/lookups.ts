@@ -10,6 +10,7 @@ import {
   UserService,
   type Row,
 } from '../db';
+import { readTogether } from '../db/together';
 import type { PartyRows } from '../conversations/reply-body';
 import { chatType } from '../conversations/reply-rules';
 import { quotedId, titleName, type AuthorNames, type InboundRecord } from './message-row';
@@ -56,27 +57,32 @@ export class Lookups {
       } else if (kind === 'official') ids.official.add(sender);
       else if (kind === 'chat') ids.user.add(sender).add(Number(r.extra)).add(Number(r.receiver));
     }
-    const fill = async (name: 'user' | 'group' | 'official', read: (ids: number[]) => Promise<Row[]>) => {
-      const wanted = [...ids[name]].filter((id) => Number.isFinite(id) && !this.cache.has(`${name}:${id}`));
-      if (!wanted.length) return;
-      const rows = await read(wanted).catch(() => [] as Row[]);
+    const wanted = (name: 'user' | 'group' | 'official') =>
+      [...ids[name]].filter((id) => Number.isFinite(id) && !this.cache.has(`${name}:${id}`));
+    const users = wanted('user');
+    const groups = wanted('group');
+    const officials = wanted('official');
+    const memberGroups = [...ids.group].filter((id) => !this.membersLoaded.has(id));
+    if (!users.length && !groups.length && !officials.length && !memberGroups.length) return;
+    const none = () => [] as Row[];
+    // One turn of the store for all of them.
+    const [userRows, groupRows, officialRows, memberRows] = await readTogether(['Users', 'Groups', 'Officials', 'Members'], (read) =>
+      Promise.all([
+        users.length ? read.rows('Users', { id: { in: users } }).catch(none) : none(),
+        groups.length ? read.rows('Groups', { id: { in: groups } }).catch(none) : none(),
+        officials.length ? read.rows('Officials', { id: { in: officials } }).catch(none) : none(),
+        memberGroups.length ? read.rows('Members', { groupId: { in: memberGroups } }).catch(none) : none(),
+      ]),
+    ).catch(() => [none(), none(), none(), none()]);
+    const fill = (name: string, list: number[], rows: Row[]) => {
       const byId = new Map(rows.map((row) => [Number(row.id), row]));
-      for (const id of wanted) this.cache.set(`${name}:${id}`, Promise.resolve(byId.get(id)));
+      for (const id of list) this.cache.set(`${name}:${id}`, Promise.resolve(byId.get(id)));
     };
-    const members = async (groups: number[]) => {
-      if (!groups.length) return;
-      const rows = await MemberService.getTable({ groupId: { in: groups } }).catch(() => [] as Row[]);
-      for (const m of rows) this.cache.set(`member:${m.groupId}:${m.uid}`, Promise.resolve(m));
-      groups.forEach((g) => this.membersLoaded.add(g));
-    };
-    // Issued together, so they take consecutive turns of the store's queue instead of letting other work in
-    // between each of them.
-    await Promise.all([
-      fill('user', (list) => UserService.getTable({ id: { in: list } })),
-      fill('group', (list) => GroupService.getTable({ id: { in: list } })),
-      fill('official', (list) => OfficialService.getTable({ id: { in: list } })),
-      members([...ids.group].filter((id) => !this.membersLoaded.has(id))),
-    ]);
+    fill('user', users, userRows);
+    fill('group', groups, groupRows);
+    fill('official', officials, officialRows);
+    for (const m of memberRows) this.cache.set(`member:${m.groupId}:${m.uid}`, Promise.resolve(m));
+    memberGroups.forEach((g) => this.membersLoaded.add(g));
   }
 
   private readonly membersLoaded = new Set<number>();

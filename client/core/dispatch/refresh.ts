@@ -1,10 +1,10 @@
 // The follow-up work of stored records, merged: the tab badges and the list reload. Requests made while a refresh is waiting or running are folded into the next one, so a
 // burst (a catch-up, a busy group) costs a few refreshes instead of one per record.
-import { DisturbService, NewService, ReplyService, type Row } from '../db';
+import { ReplyService, type Row } from '../db';
+import { readTogether } from '../db/together';
 import { mutedParties, type TabBadges } from '../conversations/badges';
 import type { ChatType } from '../conversations/reply-rules';
 import type { ReplyChanges } from './conversations';
-import { MessageCounts } from './bulk';
 
 const DISTURB_KIND: Record<ChatType, number> = { chat: 1, group: 2, system: 3, official: 4 };
 
@@ -20,17 +20,28 @@ export interface RefreshTarget {
  * counts are taken from the store's indexes (per kind, less the muted parties' own counts) instead of reading
  * every unread message, so a recount costs the same with ten unread messages or ten thousand.
  */
-export async function countTabBadges(userId: number): Promise<TabBadges> {
-  const [disturbs, requests] = await Promise.all([DisturbService.getTable(), NewService.getTotals({ unread: 1 })]);
+export function countTabBadges(userId: number): Promise<TabBadges> {
+  // One turn of the store: the mute list, the friend requests and the message counts read together.
+  return readTogether(['Disturbs', 'News', 'Messages'], async (read) => {
+    const [disturbs, requests] = await Promise.all([read.rows('Disturbs'), read.total('News', { unread: 1 })]);
+    const conditions = tabConditions(userId, disturbs);
+    const results = await Promise.all(conditions.map((c) => read.total('Messages', c)));
+    return tabBadges(conditions, results, requests);
+  });
+}
+
+function tabConditions(userId: number, disturbs: Row[]): Row[] {
   const muted = [...mutedParties(disturbs as never)].map((key) => key.split(':').map(Number));
   const kinds: ChatType[] = ['chat', 'system', 'official', 'group'];
   // Group messages are "from others" by their author; the rest by being addressed to the user.
   const fromOthers = (type: ChatType) => (type === 'group' ? { extra: { '!=': userId } } : { receiver: userId });
-  const conditions = kinds.flatMap((type) => [
+  return kinds.flatMap((type) => [
     { type, unread: 1, ...fromOthers(type) },
     ...muted.filter(([kind]) => kind === DISTURB_KIND[type]).map(([, id]) => ({ type, sender: id, unread: 1, ...fromOthers(type) })),
   ]);
-  const results = await MessageCounts.countEach(conditions);
+}
+
+function tabBadges(conditions: Row[], results: number[], requests: number): TabBadges {
   // The first count of each kind is its total; the muted parties' counts that follow are taken off.
   const counts = conditions.map((c, i) => ('sender' in c ? -results[i] : results[i]));
   const chatNumber = counts.reduce((a, b) => a + b, 0);
