@@ -47,10 +47,12 @@ function filtered(collection: Collection, plan: Plan): Collection {
   return collection.filter((row) => matchesConjunction(row, residual));
 }
 
-// A filter makes the engine walk a cursor, one round trip per row. When the whole index range is wanted
-// anyway, reading it in one request and filtering here is several times faster; a full table scan keeps the
-// cursor so it never holds the whole table at once.
+// A filter makes Dexie walk a cursor step by step. When the whole index range is wanted anyway, one request
+// for the range and a filter here cost far less, above all for many small ranges read together (the badge
+// recounts of a batch). A full table scan, or a range past AT_ONCE_ROWS, keeps the cursor so a huge range is
+// never held whole.
 const readAtOnce = (plan: Plan) => plan.residual.length > 0 && plan.index.length > 0 && !plan.anyOf;
+const AT_ONCE_ROWS = 10_000;
 
 // `in` over the leading column of a compound index: one read per value, all issued together and answered in
 // index order. A single-column index takes the list itself.
@@ -63,9 +65,11 @@ function perValue(plan: Plan): Plan[] {
 
 async function matching(table: Table, schema: TableSchema, plan: Plan): Promise<Row[]> {
   if (splitIn(plan)) return (await Promise.all(perValue(plan).map((p) => matching(table, schema, p)))).flat();
-  if (!readAtOnce(plan)) return filtered(collectionFor(table, schema, plan), plan).toArray();
-  const rows: Row[] = await collectionFor(table, schema, plan).toArray();
-  return rows.filter((row) => matchesConjunction(row, plan.residual));
+  if (readAtOnce(plan)) {
+    const rows: Row[] = await collectionFor(table, schema, plan).limit(AT_ONCE_ROWS + 1).toArray();
+    if (rows.length <= AT_ONCE_ROWS) return rows.filter((row) => matchesConjunction(row, plan.residual));
+  }
+  return filtered(collectionFor(table, schema, plan), plan).toArray();
 }
 
 interface PlannedRead {
