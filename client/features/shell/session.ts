@@ -5,13 +5,18 @@ import 'element-plus/es/components/message-box/style/css';
 import { store } from '@/store';
 import { timeFormat } from '@/core/view/time';
 import { loginWin } from '@/features/windows/helpers';
+import { ensureNotificationPermission } from '@/features/alerts/notify';
 import { connectSocket, stopConnect } from './push';
 import { initUserDatabase } from './database';
 import { utils, type InboundRecord } from './utils';
 
 let started = false;
 
-/** Opens the user's store, then the push connection, the conversation list and the offline list; once a page. */
+/**
+ * Opens the user's store, then the push connection, the conversation list and the offline list; once a page.
+ * Last it asks for the desktop notification permission, so the question comes up at start rather than with
+ * the first message.
+ */
 export async function dataStartup(): Promise<void> {
   const user = store.state.user.user;
   if (!user || started) return;
@@ -20,6 +25,7 @@ export async function dataStartup(): Promise<void> {
   startPush();
   await utils.updateReply();
   await utils.getOfflines();
+  await ensureNotificationPermission();
 }
 
 /**

@@ -98,7 +98,7 @@ for (const desktop of desktops) {
     const launcherUpdates = bus.launcherUpdates().length;
     await sendText(server.apiBase, peer, LIN.id, TYPED);
     const raw = main.getByTestId('message-item').last();
-    await expect(raw).toHaveText(/^\s*x\s*$/);
+    await expect(raw.getByTestId('bubble')).toHaveText(/^\s*x\s*$/);
     await expect(raw.locator('.message-text img')).toHaveCount(0);
     await expect(raw.locator('.message-text')).toHaveCount(1);
     // A notification would be under way by now; give it the time of a bus round trip before saying there is none.
