@@ -63,11 +63,12 @@ describe('phone and form checks', () => {
 });
 
 describe('remembered login', () => {
-  it('keeps the phone and the digest, never the typed password', async () => {
+  it('in a browser keeps the phone alone: neither the password nor its digest, which logs in as well', async () => {
     await rememberLogin('13800000001', DIGEST);
-    const stored = localStorage.getItem(REMEMBER_KEY)!;
-    expect(atob(stored)).not.toContain('ovix1234');
-    expect(await readRemembered()).toEqual({ telephone: '13800000001', password: DIGEST });
+    const stored = atob(localStorage.getItem(REMEMBER_KEY)!);
+    expect(stored).not.toContain('ovix1234');
+    expect(stored).not.toContain(DIGEST);
+    expect(await readRemembered()).toEqual({ telephone: '13800000001', password: '' });
   });
 
   it('deletes a value that does not decode', async () => {
@@ -76,10 +77,10 @@ describe('remembered login', () => {
     expect(localStorage.getItem(REMEMBER_KEY)).toBeNull();
   });
 
-  it('replaces a clear password kept by an older version with its digest', async () => {
-    localStorage.setItem(REMEMBER_KEY, btoa(encodeURIComponent(JSON.stringify({ telephone: '1', password: 'ovix1234' }))));
-    expect(await readRemembered()).toEqual({ telephone: '1', password: DIGEST });
-    expect(atob(localStorage.getItem(REMEMBER_KEY)!)).not.toContain('ovix1234');
+  it.each([['a clear password', 'ovix1234'], ['a digest', DIGEST]])('drops %s an older version kept', async (_, secret) => {
+    localStorage.setItem(REMEMBER_KEY, btoa(encodeURIComponent(JSON.stringify({ telephone: '1', password: secret }))));
+    expect(await readRemembered()).toEqual({ telephone: '1', password: '' });
+    expect(atob(localStorage.getItem(REMEMBER_KEY)!)).not.toContain(secret);
   });
 });
 
@@ -97,7 +98,7 @@ describe('password login', () => {
     expect(windows.mainWin).toHaveBeenCalled();
     expect(closeOverlay).toHaveBeenCalled();
     expect(localStorage.getItem('7_WEB')).toBe('true');
-    expect(await readRemembered()).toEqual({ telephone: '13800000001', password: DIGEST });
+    expect(await readRemembered()).toEqual({ telephone: '13800000001', password: '' });
     expect(store.getters.isLogin).toBe(true);
   });
 

@@ -51,10 +51,11 @@ describe('remembered login inside the host', () => {
     expect(warn).not.toHaveBeenCalled();
   });
 
-  it('a value left in local storage by an earlier version is read until the keyring holds one', async () => {
+  it('a digest an earlier version left in local storage is dropped there; only its phone is offered', async () => {
     fakeHost();
     storeLocally('13900000002', DIGEST);
-    expect(await readRemembered()).toEqual({ telephone: '13900000002', password: DIGEST });
+    expect(await readRemembered()).toEqual({ telephone: '13900000002', password: '' });
+    expect(atob(localStorage.getItem(REMEMBER_KEY)!)).not.toContain(DIGEST);
   });
 
   it('without a working keyring nothing is remembered, with a warning, and no digest goes to local storage', async () => {

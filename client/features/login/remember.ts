@@ -1,6 +1,8 @@
 // Remembered login ("记住账号密码"). Only the phone and the MD5 digest that the login request sends are kept,
-// never the typed password: the digest is all a later login needs. Inside the desktop host they live in the
-// system keyring through the host's commands; in a browser in local storage as Base64 of the URI-encoded JSON.
+// never the typed password: the digest is all a later login needs. The digest logs in as well as the password
+// does, so it is kept only where secrets belong: inside the desktop host in the system keyring through the host's
+// commands. A browser has no such place for us; there local storage keeps the phone alone (Base64 of the
+// URI-encoded JSON, with an empty password), and the form lets the browser's own password manager offer the rest.
 import md5 from 'blueimp-md5';
 import { Storage } from '@/features/shell/storage';
 import { isInDesktopHost } from '@/features/host/bridge';
@@ -10,7 +12,7 @@ export const REMEMBER_KEY = 'ovix_login_remember';
 
 export interface RememberedLogin {
   telephone: string;
-  /** Lower-case hexadecimal MD5 of the password. */
+  /** Lower-case hexadecimal MD5 of the password; empty when only the phone is remembered. */
   password: string;
 }
 
@@ -26,19 +28,16 @@ function encode(value: RememberedLogin): string {
   return btoa(text);
 }
 
+/** The phone kept in local storage. A password or digest an older version kept there is dropped on sight. */
 function readStored(): RememberedLogin | null {
   const stored = Storage.get(REMEMBER_KEY);
   if (stored === null) return null;
   try {
     const value = JSON.parse(decodeURIComponent(atob(stored))) as Partial<RememberedLogin>;
     if (!value || typeof value.telephone !== 'string' || typeof value.password !== 'string') throw new Error('shape');
-    if (!DIGEST.test(value.password)) {
-      // A value kept by an older version holds the typed password: keep only its digest from now on.
-      const upgraded = { telephone: value.telephone, password: passwordDigest(value.password) };
-      Storage.set(REMEMBER_KEY, encode(upgraded));
-      return upgraded;
-    }
-    return { telephone: value.telephone, password: value.password };
+    const phoneOnly = { telephone: value.telephone, password: '' };
+    if (value.password !== '') Storage.set(REMEMBER_KEY, encode(phoneOnly));
+    return phoneOnly;
   } catch {
     Storage.del(REMEMBER_KEY);
     return null;
@@ -49,15 +48,12 @@ function keyringFailed(e: unknown): void {
   console.warn('记住密码失败', e instanceof Error ? e.message : e);
 }
 
-/**
- * The remembered login, or null. In the host a value an earlier version left in local storage is still read
- * until the next remembered login moves it into the keyring.
- */
+/** The remembered login, or null; from the keyring inside the host, else the phone alone. */
 export async function readRemembered(): Promise<RememberedLogin | null> {
   if (!isInDesktopHost()) return readStored();
   try {
     const kept = await loadLoginCredentials();
-    if (kept) return { telephone: kept.phone, password: kept.digest };
+    if (kept && DIGEST.test(kept.digest)) return { telephone: kept.phone, password: kept.digest };
   } catch (e) {
     keyringFailed(e);
   }
@@ -67,7 +63,7 @@ export async function readRemembered(): Promise<RememberedLogin | null> {
 /** Never fails: when the keyring refuses, the login is simply not remembered. */
 export async function rememberLogin(telephone: string, digest: string): Promise<void> {
   if (!isInDesktopHost()) {
-    Storage.set(REMEMBER_KEY, encode({ telephone, password: digest }));
+    Storage.set(REMEMBER_KEY, encode({ telephone, password: '' }));
     return;
   }
   try {
@@ -75,7 +71,7 @@ export async function rememberLogin(telephone: string, digest: string): Promise<
   } catch (e) {
     keyringFailed(e);
   }
-  // Inside the host no digest stays in local storage, whether or not the keyring took it.
+  // Inside the host nothing of it stays in local storage, whether or not the keyring took it.
   Storage.del(REMEMBER_KEY);
 }
 

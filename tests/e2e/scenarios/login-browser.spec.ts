@@ -16,7 +16,7 @@ test.afterAll(async () => {
   await server?.stop();
 });
 
-test('wrong password, then a remembered login that keeps no clear password, logout and login again', async () => {
+test('wrong password, then a remembered login that keeps the phone alone, logout and login again', async () => {
   const context = await browser.newContext();
   const page = await context.newPage();
   await page.goto(server.apiBase + '/');
@@ -36,9 +36,11 @@ test('wrong password, then a remembered login that keeps no clear password, logo
   const user = JSON.parse(stored.user);
   await expect(page.getByTestId('toolbar-name')).toHaveText(user.name);
   expect(stored[`${user.id}_WEB`]).toBe('true');
+  // A browser keeps no secret of the login: neither the password nor its digest, which logs in just as well.
   const remembered = decodeURIComponent(Buffer.from(stored.ovix_login_remember, 'base64').toString());
-  expect(remembered).not.toContain(DEMO_PASSWORD);
+  expect(JSON.parse(remembered)).toEqual({ telephone: '13800000001', password: '' });
   expect(JSON.stringify(stored)).not.toContain(DEMO_PASSWORD);
+  expect(JSON.stringify(stored)).not.toContain(createHash('md5').update(DEMO_PASSWORD).digest('hex'));
   // The snapshot went into this user's own database.
   const friends = await page.evaluate(
     (uid) =>
@@ -65,9 +67,13 @@ test('wrong password, then a remembered login that keeps no clear password, logo
   await expect(page.getByTestId('login-page')).toBeVisible();
   expect(await page.evaluate(() => [localStorage.getItem('token'), localStorage.getItem('isLogin')])).toEqual([null, null]);
 
-  // The remembered login fills the form; submitting it sends the kept digest.
+  // The remembered phone fills the form with its avatar; the password is typed (or offered by the browser).
   await expect(page.getByPlaceholder('请输入手机号')).toHaveValue('13800000001');
+  await expect(page.getByPlaceholder('请输入密码')).toHaveValue('');
+  await expect(page.getByTestId('login-remember').locator('input')).toBeChecked();
   await expect(page.getByTestId('login-avatar')).toBeVisible();
+  await expect(page.getByPlaceholder('请输入密码')).toHaveAttribute('autocomplete', 'current-password');
+  await page.getByPlaceholder('请输入密码').fill(DEMO_PASSWORD);
   await page.getByTestId('login-submit').click();
   await expect(page.getByTestId('main-layout')).toBeVisible({ timeout: 20_000 });
   await context.close();
