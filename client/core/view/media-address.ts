@@ -1,5 +1,6 @@
 // Addresses of the media a bubble shows. Keys come from message content (outside input): they are encoded as
-// one path segment, and only http(s) addresses or picture data URLs are taken as they are.
+// one path segment. An address in the content is taken as it is only when it points at our own server: a
+// picture from anywhere else would load without a click and tell its owner who read the message, and when.
 import { siteinfo } from '@/features/rest/siteinfo';
 import { isMe, isCallRecord } from './message-view';
 import { renderMessageText } from './render';
@@ -19,11 +20,19 @@ const site = (): MediaSite => siteinfo;
 const isWebAddress = (s: string) => /^https?:\/\//i.test(s);
 const isPictureData = (s: string) => /^data:image\/(?:png|jpe?g|gif|webp);/i.test(s);
 
-/** Chat media by key (or an address a received message already carries). "" when there is no key. */
+function onOwnServer(address: string, s: MediaSite): boolean {
+  try {
+    return new URL(address).origin === new URL(s.baseUrl).origin;
+  } catch {
+    return false;
+  }
+}
+
+/** Chat media by key (or our server's address a received message already carries). "" when there is none. */
 export function chatMediaUrl(keyOrUrl: unknown, s: MediaSite = site()): string {
   const key = typeof keyOrUrl === 'string' ? keyOrUrl.trim() : '';
   if (!key) return '';
-  if (isWebAddress(key)) return key;
+  if (isWebAddress(key)) return onOwnServer(key, s) ? key : '';
   return s.baseUrl + s.chatImage + encodeURIComponent(key);
 }
 
