@@ -6,8 +6,10 @@
 #include "http/JsonFields.h"
 #include "http/Multipart.h"
 #include "http/Router.h"
+#include "storage/ObjectOwners.h"
 #include "storage/ObjectStore.h"
 #include "storage/UploadSigner.h"
+#include "store/Database.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -28,6 +30,18 @@ BucketRule ruleOrFail(const QString &bucket)
     return *rule;
 }
 
+// Keys named by the uploader's id are theirs by the key rule; any other key is free until someone
+// stores it, and from then on only theirs (seeded objects are nobody's, so they stay as they are).
+bool mayReplace(ServerContext &c, const BucketRule &rule, const QString &bucket, const QString &key, qint64 uid)
+{
+    return rule.keyIsOwnerId || ObjectOwners(c.db, c.objects).mayStore(bucket, key, uid);
+}
+
+HttpResponse notYours()
+{
+    return fail(code::forbidden, QStringLiteral("该文件已由他人上传，不能覆盖"));
+}
+
 HttpResponse sign(ServerContext &c, HttpRequest &request)
 {
     const QString bucket = queryString(request, "bucket", 64);
@@ -37,11 +51,14 @@ HttpResponse sign(ServerContext &c, HttpRequest &request)
         badInput(QStringLiteral("文件名不合法"));
     if (rule.keyIsOwnerId && key != QString::number(request.userId))
         return fail(code::forbidden, QStringLiteral("只能上传自己的图片"));
+    if (!mayReplace(c, rule, bucket, key, request.userId))
+        return notYours();
     const qint64 expires = nowMs() / 1000 + grantLifetimeSeconds;
     const QJsonObject parameters{{"bucket", bucket},
                                  {"key", key},
                                  {"expires", QString::number(expires)},
-                                 {"signature", c.signer.sign(bucket, key, expires)}};
+                                 {"uploader", QString::number(request.userId)},
+                                 {"signature", c.signer.sign(bucket, key, expires, request.userId)}};
     return ok(QJsonObject{{"host", c.config.publicBase + QStringLiteral("/file/upload")}, {"parameters", parameters}});
 }
 
@@ -64,16 +81,25 @@ HttpResponse upload(ServerContext &c, HttpRequest &request)
     const QString key = fields.value("key");
     bool expiresOk = false;
     const qint64 expires = fields.value("expires").toLongLong(&expiresOk);
-    if (!ObjectStore::bucket(bucket) || !ObjectStore::isValidKey(key) || !expiresOk ||
-        !c.signer.verify(bucket, key, expires, fields.value("signature")))
+    bool uploaderOk = false;
+    const qint64 uploader = fields.value("uploader").toLongLong(&uploaderOk);
+    if (!ObjectStore::bucket(bucket) || !ObjectStore::isValidKey(key) || !expiresOk || !uploaderOk ||
+        !c.signer.verify(bucket, key, expires, uploader, fields.value("signature")))
         return fail(code::forbidden, QStringLiteral("上传签名无效"));
     if (expires < nowMs() / 1000)
         return fail(code::forbidden, QStringLiteral("上传签名已过期"));
     const BucketRule rule = ruleOrFail(bucket);
     if (file->data.size() > rule.maxBytes)
         return fail(code::tooLarge, QStringLiteral("文件过大（上限 %1 MB）").arg(rule.maxBytes / (1024 * 1024)), 413);
+    // Checked again: two grants for one free key may both be out, and only the first upload takes it.
+    if (!mayReplace(c, rule, bucket, key, uploader))
+        return notYours();
+    Transaction tx(c.db);
+    if (!rule.keyIsOwnerId)
+        ObjectOwners(c.db, c.objects).recordOwner(bucket, key, uploader);
     if (!c.objects.put(bucket, key, file->data))
         return fail(code::serverError, QStringLiteral("文件保存失败"), 500);
+    tx.commit();
     return ok(QJsonObject{{"bucket", bucket},
                           {"key", key},
                           {"url", c.config.publicBase + "/file/" + bucket + "/" + key}});

@@ -7,17 +7,18 @@
 
 namespace ovix {
 
-QString UploadSigner::sign(const QString &bucket, const QString &key, qint64 expiresSeconds) const
+QString UploadSigner::sign(const QString &bucket, const QString &key, qint64 expiresSeconds, qint64 uploader) const
 {
-    const QByteArray message = bucket.toUtf8() + '\n' + key.toUtf8() + '\n' + QByteArray::number(expiresSeconds);
+    const QByteArray message = bucket.toUtf8() + '\n' + key.toUtf8() + '\n' + QByteArray::number(expiresSeconds) +
+                               '\n' + QByteArray::number(uploader);
     return QString::fromLatin1(
         QMessageAuthenticationCode::hash(message, m_secret, QCryptographicHash::Sha256).toHex());
 }
 
-bool UploadSigner::verify(const QString &bucket, const QString &key, qint64 expiresSeconds,
+bool UploadSigner::verify(const QString &bucket, const QString &key, qint64 expiresSeconds, qint64 uploader,
                           const QString &signature) const
 {
-    const QByteArray expected = sign(bucket, key, expiresSeconds).toLatin1();
+    const QByteArray expected = sign(bucket, key, expiresSeconds, uploader).toLatin1();
     const QByteArray given = signature.toLatin1();
     if (expected.size() != given.size())
         return false;

@@ -1,5 +1,6 @@
 #pragma once
-// Signatures of upload grants: HMAC-SHA256 over bucket, key and expiry with a server secret.
+// Signatures of upload grants: HMAC-SHA256 over bucket, key, expiry and the uploader's id with a
+// server secret, so the upload itself knows who was granted it.
 #include <QByteArray>
 #include <QString>
 
@@ -9,8 +10,9 @@ class UploadSigner {
 public:
     explicit UploadSigner(QByteArray secret) : m_secret(std::move(secret)) {}
 
-    QString sign(const QString &bucket, const QString &key, qint64 expiresSeconds) const;
-    bool verify(const QString &bucket, const QString &key, qint64 expiresSeconds, const QString &signature) const;
+    QString sign(const QString &bucket, const QString &key, qint64 expiresSeconds, qint64 uploader) const;
+    bool verify(const QString &bucket, const QString &key, qint64 expiresSeconds, qint64 uploader,
+                const QString &signature) const;
 
     // The secret from the setting, else the data dir's own random one (created 0600 on first use).
     static QByteArray loadOrCreateSecret(const QByteArray &configured, const QString &dataDir);

@@ -4,6 +4,20 @@
 
 namespace ovix {
 
+namespace {
+
+void addColumnIfMissing(Database &db, const QString &table, const QString &definition)
+{
+    const QString column = definition.section(' ', 0, 0);
+    QSqlQuery q = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    while (q.next())
+        if (q.value(1).toString() == column)
+            return;
+    db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, definition));
+}
+
+} // namespace
+
 void createSchema(Database &db)
 {
     const QStringList statements = {
@@ -23,10 +37,13 @@ void createSchema(Database &db)
              token_hash TEXT PRIMARY KEY,
              uid INTEGER NOT NULL REFERENCES users(id),
              expires INTEGER NOT NULL))",
+        // attempts: wrong guesses so far; issued: when the code was made, so a new one waits a while.
         R"(CREATE TABLE IF NOT EXISTS codes (
              telephone TEXT PRIMARY KEY,
              code TEXT NOT NULL,
-             expires INTEGER NOT NULL))",
+             expires INTEGER NOT NULL,
+             attempts INTEGER NOT NULL DEFAULT 0,
+             issued INTEGER NOT NULL DEFAULT 0))",
         R"(CREATE TABLE IF NOT EXISTS friends (
              uid INTEGER NOT NULL REFERENCES users(id),
              friend_id INTEGER NOT NULL REFERENCES users(id),
@@ -141,10 +158,19 @@ void createSchema(Database &db)
              format TEXT NOT NULL DEFAULT '',
              timestamp INTEGER NOT NULL))",
         R"(CREATE INDEX IF NOT EXISTS offline_by_owner ON offline_records (owner, id))",
+        // Who stored each uploaded object. Seeded objects have no row: they belong to no user.
+        R"(CREATE TABLE IF NOT EXISTS stored_objects (
+             bucket TEXT NOT NULL,
+             key TEXT NOT NULL,
+             owner INTEGER NOT NULL,
+             PRIMARY KEY (bucket, key)))",
     };
     Transaction tx(db);
     for (const QString &sql : statements)
         db.exec(sql);
+    // Data directories made before codes counted attempts keep working.
+    addColumnIfMissing(db, QStringLiteral("codes"), QStringLiteral("attempts INTEGER NOT NULL DEFAULT 0"));
+    addColumnIfMissing(db, QStringLiteral("codes"), QStringLiteral("issued INTEGER NOT NULL DEFAULT 0"));
     tx.commit();
 }
 

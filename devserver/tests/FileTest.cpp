@@ -16,12 +16,16 @@ protected:
         ServerTest::SetUp();
         token = login("13800000001");
     }
-    QJsonObject grant(const QString &bucket, const QString &key)
+    HttpResult sign(const QString &bucket, const QString &key, const QByteArray &as)
     {
         QUrlQuery query;
         query.addQueryItem("bucket", bucket);
         query.addQueryItem("name", key);
-        const HttpResult r = http->get("/file/upload/sign?" + query.toString(QUrl::FullyEncoded), token);
+        return http->get("/file/upload/sign?" + query.toString(QUrl::FullyEncoded), as);
+    }
+    QJsonObject grant(const QString &bucket, const QString &key)
+    {
+        const HttpResult r = sign(bucket, key, token);
         EXPECT_EQ(r.code(), 200) << r.body.toStdString();
         return r.data().toObject();
     }
@@ -65,7 +69,7 @@ TEST_F(Files, ForgedOrStaleGrantsStoreNothing)
         const char *field;
         QString value;
     } tampered[] = {{"key", "k2.png"}, {"bucket", "ovix-moment-space"}, {"signature", QString(64, 'a')},
-                    {"expires", "9999999999"}, {"signature", ""}};
+                    {"expires", "9999999999"}, {"signature", ""}, {"uploader", "10002"}};
     for (const auto &t : tampered) {
         QJsonObject p = parameters;
         p[t.field] = t.value;
@@ -97,6 +101,41 @@ TEST_F(Files, GrantsCheckBucketKeyAndOwner)
     }
     EXPECT_EQ(http->get("/file/ovix-chat-space/%2E%2E/devserver.sqlite").status, 404);
     EXPECT_EQ(http->get("/file/files/ovix-user-icon/10001").status, 404);
+}
+
+TEST_F(Files, NobodyReplacesAnotherUsersObjectOrASeededOne)
+{
+    const QByteArray chen = login("13800000002");
+    ASSERT_EQ(upload(grant("ovix-chat-space", "shared/report.pdf")["parameters"].toObject(), "lin 1").code(), 200);
+
+    const struct {
+        const char *bucket;
+        const char *key;
+        QByteArray as;
+    } refused[] = {{"ovix-chat-space", "shared/report.pdf", chen},   // a file 林晓 shared
+                   {"ovix-micro-server-icon", "1", chen},            // seeded: nobody's
+                   {"ovix-micro-server-icon", "1", token},
+                   {"ovix-emoticon-item", "1", token},
+                   {"ovix-robot-logo", "1", token}};
+    for (const auto &r : refused) {
+        const HttpResult answer = sign(r.bucket, r.key, r.as);
+        EXPECT_EQ(answer.code(), 403) << r.bucket << " " << r.key;
+        EXPECT_FALSE(answer.envelope["message"].toString().isEmpty());
+    }
+    const QByteArray seededIcon = http->get("/file/ovix-micro-server-icon/1").body;
+    EXPECT_FALSE(seededIcon.isEmpty());
+
+    // The one who stored a file may replace it.
+    EXPECT_EQ(upload(grant("ovix-chat-space", "shared/report.pdf")["parameters"].toObject(), "lin 2").code(), 200);
+    EXPECT_EQ(http->get("/file/ovix-chat-space/shared/report.pdf").body, "lin 2");
+
+    // Two grants for one free key: the first upload takes it, the other is refused.
+    const QJsonObject linGrant = grant("ovix-moment-space", "m/1.png")["parameters"].toObject();
+    const QJsonObject chenGrant = sign("ovix-moment-space", "m/1.png", chen).data()["parameters"].toObject();
+    EXPECT_EQ(upload(chenGrant, "chen").code(), 200);
+    EXPECT_EQ(upload(linGrant, "lin").code(), 403);
+    EXPECT_EQ(http->get("/file/ovix-moment-space/m/1.png").body, "chen");
+    EXPECT_EQ(http->get("/file/ovix-micro-server-icon/1").body, seededIcon);
 }
 
 TEST_F(Files, EachBucketHasASizeLimit)
