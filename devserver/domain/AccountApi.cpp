@@ -19,7 +19,11 @@ namespace ovix {
 
 namespace {
 
+// A code allows a few guesses and a number gets at most one code a minute, so guessing six digits
+// takes far longer than a code lives.
 constexpr qint64 codeLifetimeMs = 10 * 60 * 1000;
+constexpr qint64 codeResendMs = 60 * 1000;
+constexpr int codeAttempts = 5;
 
 QString phoneOrFail(const QString &text)
 {
@@ -69,11 +73,18 @@ HttpResponse issueCode(ServerContext &c, HttpRequest &request)
     const QString phone = phoneOrFail(request.pathParams.value(0));
     if (userIdByPhone(c.db, phone) != 0)
         return fail(code::conflict, QStringLiteral("该手机号已注册"));
+    const qint64 now = nowMs();
+    const QVariant issued = c.db.scalar(QStringLiteral("SELECT issued FROM codes WHERE telephone = ?"), {phone});
+    if (issued.isValid() && now - issued.toLongLong() < codeResendMs) {
+        const qint64 wait = (issued.toLongLong() + codeResendMs - now + 999) / 1000;
+        return fail(code::tooMany, QStringLiteral("验证码已发送，请 %1 秒后再获取").arg(wait));
+    }
     QString value = c.config.fixedSmsCode;
     if (value.isEmpty())
         value = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QChar('0'));
-    c.db.exec(QStringLiteral("INSERT OR REPLACE INTO codes (telephone, code, expires) VALUES (?, ?, ?)"),
-              {phone, value, nowMs() + codeLifetimeMs});
+    c.db.exec(QStringLiteral(
+                  "INSERT OR REPLACE INTO codes (telephone, code, expires, attempts, issued) VALUES (?, ?, ?, 0, ?)"),
+              {phone, value, now + codeLifetimeMs, now});
     logLine(QStringLiteral("sms: verification code for %1 is %2").arg(phone, value));
     return ok(c.config.fixedSmsCode.isEmpty() ? QString() : value);
 }
@@ -81,8 +92,9 @@ HttpResponse issueCode(ServerContext &c, HttpRequest &request)
 HttpResponse sendSms(ServerContext &c, HttpRequest &request)
 {
     const QString phone = phoneOrFail(queryString(request, "phone"));
-    const QVariant stored = c.db.scalar(QStringLiteral("SELECT code FROM codes WHERE telephone = ? AND expires >= ?"),
-                                        {phone, nowMs()});
+    const QVariant stored = c.db.scalar(
+        QStringLiteral("SELECT code FROM codes WHERE telephone = ? AND expires >= ? AND attempts < ?"),
+        {phone, nowMs(), codeAttempts});
     if (!stored.isValid())
         return fail(code::notFound, QStringLiteral("请先获取验证码"));
     logLine(QStringLiteral("sms: verification code for %1 is %2").arg(phone, stored.toString()));
@@ -102,10 +114,21 @@ HttpResponse registerUser(ServerContext &c, HttpRequest &request)
     const QString given = body.optionalString("code", {}, 16).trimmed();
 
     Transaction tx(c.db);
-    const QVariant expected = c.db.scalar(
-        QStringLiteral("SELECT code FROM codes WHERE telephone = ? AND expires >= ?"), {phone, nowMs()});
-    if (given.isEmpty() || !expected.isValid() || expected.toString() != given)
+    QSqlQuery stored = c.db.exec(QStringLiteral("SELECT code, attempts FROM codes WHERE telephone = ? AND expires >= ?"),
+                                 {phone, nowMs()});
+    if (!stored.next() || given.isEmpty())
         return fail(code::badInput, QStringLiteral("验证码错误或已过期"));
+    const QString expected = stored.value(0).toString();
+    const int attempts = stored.value(1).toInt();
+    stored.finish();
+    if (attempts >= codeAttempts)
+        return fail(code::badInput, QStringLiteral("验证码错误次数过多，请重新获取"));
+    if (expected != given) {
+        // Counted even though the answer is a failure: the count is what stops guessing.
+        c.db.exec(QStringLiteral("UPDATE codes SET attempts = attempts + 1 WHERE telephone = ?"), {phone});
+        tx.commit();
+        return fail(code::badInput, QStringLiteral("验证码错误或已过期"));
+    }
     if (userIdByPhone(c.db, phone) != 0)
         return fail(code::conflict, QStringLiteral("该手机号已注册"));
     const qint64 uid = c.db.insert(

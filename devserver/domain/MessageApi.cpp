@@ -18,6 +18,14 @@ namespace {
 
 constexpr int maxContent = 64 * 1024;
 constexpr int maxTargets = 100;
+// Read reports per request, all members of a group report together.
+constexpr qsizetype maxReadIds = 1000;
+
+void checkReadCount(qsizetype count)
+{
+    if (count > maxReadIds)
+        badInput(QStringLiteral("一次最多报告 %1 条已读消息").arg(maxReadIds));
+}
 
 QString formatOf(const JsonBody &body)
 {
@@ -112,7 +120,9 @@ HttpResponse typing(ServerContext &c, HttpRequest &request)
 HttpResponse read(ServerContext &c, HttpRequest &request)
 {
     const JsonBody body(request);
-    return ok(c.messages.reportRead(request.userId, body.id("uid"), idList(body.array("idList"))));
+    const QJsonArray ids = body.array("idList");
+    checkReadCount(ids.size());
+    return ok(c.messages.reportRead(request.userId, body.id("uid"), idList(ids)));
 }
 
 HttpResponse readGroup(ServerContext &c, HttpRequest &request)
@@ -120,11 +130,15 @@ HttpResponse readGroup(ServerContext &c, HttpRequest &request)
     const JsonBody body(request);
     const QJsonObject content = body.subObject("content");
     QHash<qint64, QList<qint64>> byMember;
+    qsizetype total = 0;
     for (auto it = content.begin(); it != content.end(); ++it) {
         const auto member = parseId(it.key());
         if (!member || !it.value().isArray())
             badInput(QStringLiteral("参数 content 缺失或格式错误"));
-        byMember.insert(*member, idList(it.value().toArray()));
+        const QJsonArray ids = it.value().toArray();
+        total += ids.size();
+        checkReadCount(total);
+        byMember.insert(*member, idList(ids));
     }
     return ok(c.messages.reportGroupRead(request.userId, body.id("groupId"), byMember));
 }

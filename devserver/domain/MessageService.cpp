@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QStringList>
 
 namespace ovix {
@@ -203,15 +204,32 @@ void MessageService::typing(qint64 from, qint64 to)
 
 QList<qint64> MessageService::ownedIds(int kind, qint64 sender, qint64 target, const QList<qint64> &ids)
 {
-    QList<qint64> owned;
-    for (qint64 id : ids) {
-        if (owned.contains(id))
-            continue;
-        if (m_db.scalar(QStringLiteral("SELECT 1 FROM messages WHERE id = ? AND kind = ? AND sender = ? AND target = ?"),
-                        {id, kind, sender, target})
-                .isValid())
-            owned << id;
+    // One query per batch; the batch stays under SQLite's smallest limit of bound values.
+    constexpr qsizetype batch = 500;
+    QList<qint64> unique;
+    QSet<qint64> seen;
+    for (qint64 id : ids)
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            unique << id;
+        }
+    QSet<qint64> found;
+    for (qsizetype start = 0; start < unique.size(); start += batch) {
+        const QList<qint64> part = unique.mid(start, batch);
+        QVariantList values{kind, sender, target};
+        for (qint64 id : part)
+            values << id;
+        const QString marks = QStringList(part.size(), QStringLiteral("?")).join(',');
+        QSqlQuery q = m_db.exec(
+            QStringLiteral("SELECT id FROM messages WHERE kind = ? AND sender = ? AND target = ? AND id IN (%1)").arg(marks),
+            values);
+        while (q.next())
+            found.insert(q.value(0).toLongLong());
     }
+    QList<qint64> owned;
+    for (qint64 id : unique)
+        if (found.contains(id))
+            owned << id;
     return owned;
 }
 

@@ -12,6 +12,17 @@ QJsonObject recordJson(const PushRecord &r)
                        {"createTime", r.timestamp}};
 }
 
+namespace {
+
+// Phone and mail only for the person themself, people they count as friends and colleagues:
+// otherwise walking the user ids would list everybody's phone number.
+bool maySeeContacts(Database &db, qint64 uid, qint64 viewer)
+{
+    return viewer != 0 && (viewer == uid || areFriends(db, uid, viewer) || areColleagues(db, uid, viewer));
+}
+
+} // namespace
+
 QJsonObject userRecord(Database &db, qint64 uid, qint64 viewer)
 {
     QSqlQuery q = db.exec(QStringLiteral(R"(
@@ -27,11 +38,13 @@ QJsonObject userRecord(Database &db, qint64 uid, qint64 viewer)
                           {viewer, uid});
     if (!q.next())
         return {};
+    // The client keeps both keys in its user table, so hidden ones stay as empty strings.
+    const bool contacts = maySeeContacts(db, uid, viewer);
     QJsonObject user{{"id", q.value(0).toLongLong()},
                      {"name", q.value(1).toString()},
                      {"motto", q.value(2).toString()},
-                     {"telephone", q.value(3).toString()},
-                     {"email", q.value(5).toString()},
+                     {"telephone", contacts ? q.value(3).toString() : QString()},
+                     {"email", contacts ? q.value(5).toString() : QString()},
                      {"remove", 0},
                      {"disturb", 0}};
     // Gender is a number code (1 male, 0 female); unknown means absent.

@@ -12,7 +12,8 @@ class Database;
 // A pushed record as JSON: the nine fields plus `createTime` (offline list, history).
 QJsonObject recordJson(const PushRecord &record);
 
-// Public user record; with a viewer, `alias` is the viewer's remark name for that user.
+// Public user record; with a viewer, `alias` is the viewer's remark name for that user. `telephone`
+// and `email` are filled only for the user themself, their friends and colleagues (empty otherwise).
 QJsonObject userRecord(Database &db, qint64 uid, qint64 viewer = 0);   // empty when unknown
 QString userName(Database &db, qint64 uid);
 bool userExists(Database &db, qint64 uid);

@@ -16,6 +16,7 @@ constexpr int forbidden = 403;
 constexpr int notFound = 404;
 constexpr int conflict = 409;
 constexpr int tooLarge = 413;
+constexpr int tooMany = 429;
 constexpr int serverError = 500;
 } // namespace code
 

@@ -1,5 +1,6 @@
 // Login, logout, registration with a verification code, and user look-ups.
 #include "TestServer.h"
+#include "store/Database.h"
 
 #include <QFile>
 
@@ -7,6 +8,23 @@ using namespace ovix;
 using namespace ovix::test;
 
 using Accounts = ServerTest;
+
+namespace {
+
+// A second connection to the server's data file: for fields no endpoint sets, and for letting time pass.
+void changeData(const QString &dataFile, const QString &statement)
+{
+    Database db;
+    db.open(dataFile);
+    db.exec(statement);
+}
+
+QJsonObject registerForm(const QString &phone, const QString &code)
+{
+    return {{"name", "新用户"}, {"telephone", phone}, {"password", md5("secret-1")}, {"code", code}};
+}
+
+} // namespace
 
 TEST_F(Accounts, LoginAnswersTokenAndUserOrTheRightFailure)
 {
@@ -117,4 +135,57 @@ TEST_F(Accounts, UserLookUps)
     EXPECT_EQ(http->get("/user/find/+8613999999999", token).code(), 404);
     EXPECT_EQ(http->get("/user/99999", token).code(), 404);
     EXPECT_EQ(http->get("/user/abc", token).code(), 400);
+}
+
+TEST_F(Accounts, CodesAllowFiveGuessesAndOneRequestAMinute)
+{
+    const QString phone = "+8613900000005";
+    ASSERT_EQ(http->get("/code/register/" + phone).code(), 200);
+    const HttpResult again = http->get("/code/register/" + phone);
+    EXPECT_EQ(again.code(), 429);
+    EXPECT_TRUE(again.envelope["message"].toString().contains("秒后")) << again.body.toStdString();
+    EXPECT_EQ(http->get("/code/register/+8613900000006").code(), 200);   // other numbers are not held up
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(http->post("/user/register", registerForm(phone, QString("00000%1").arg(i))).code(), 400);
+    const HttpResult locked = http->post("/user/register", registerForm(phone, "123456"));
+    EXPECT_EQ(locked.code(), 400);                                      // the right code no longer counts
+    EXPECT_TRUE(locked.envelope["message"].toString().contains("重新获取")) << locked.body.toStdString();
+    EXPECT_EQ(http->get("/sms/send?phone=" + phone.mid(3)).code(), 404);
+    EXPECT_EQ(http->get("/code/register/" + phone).code(), 429);       // and a new one waits for the minute
+
+    changeData(server->config().databasePath(), "UPDATE codes SET issued = issued - 60000");
+    ASSERT_EQ(http->get("/code/register/" + phone).code(), 200);
+    EXPECT_EQ(http->post("/user/register", registerForm(phone, "000000")).code(), 400);
+    EXPECT_EQ(http->post("/user/register", registerForm(phone, "123456")).code(), 200);
+}
+
+TEST_F(Accounts, PhoneAndMailOnlyForThemselvesFriendsAndColleagues)
+{
+    changeData(server->config().databasePath(), "UPDATE users SET email = 'lin@example.com' WHERE id = 10001");
+    http->get("/code/register/+8613900000007");
+    const HttpResult registered = http->post("/user/register", registerForm("+8613900000007", "123456"));
+    const QByteArray stranger = registered.envelope["token"].toString().toLatin1();
+    const QString strangerId = QString::number(registered.data()["id"].toInteger());
+    EXPECT_EQ(registered.data()["telephone"].toString(), "+8613900000007");   // one's own record
+
+    const struct {
+        QByteArray viewer;
+        QString path;
+        bool shown;
+    } cases[] = {{login("13800000001"), "/user/10001", true},     // oneself
+                 {login("13800000002"), "/user/10001", true},     // a friend
+                 {login("13800000004"), "/user/10001", true},     // a colleague, not a friend
+                 {stranger, "/user/10001", false},
+                 {stranger, "/user/find/+8613800000001", false},
+                 {stranger, "/user/10000", false},
+                 {login("13800000001"), "/user/" + strangerId, false}};
+    for (const auto &c : cases) {
+        const QJsonObject user = http->get(c.path, c.viewer).data().toObject();
+        const std::string label = c.path.toStdString() + (c.shown ? " shown" : " hidden");
+        EXPECT_FALSE(user["name"].toString().isEmpty()) << label;
+        EXPECT_EQ(user["telephone"].toString().isEmpty(), !c.shown) << label;
+        EXPECT_TRUE(user.contains("email")) << label;                // the client keeps the key either way
+        EXPECT_EQ(user["email"].toString().isEmpty(), !c.shown) << label;
+    }
 }

@@ -165,6 +165,33 @@ TEST_F(Messages, ReadReportsReachTheSendersOfThoseMessagesOnly)
     EXPECT_EQ(receipt["content"].toString(), QString::number(g));
 }
 
+TEST_F(Messages, ReadReportsTakeAtMostAThousandIds)
+{
+    const qint64 a = sendTo(chenmo, "a", lin).data().toInteger();
+    const qint64 g = sendToGroup(1, "组消息", wang).data().toInteger();
+    QJsonArray full{a};
+    for (int i = 1; i < 1000; ++i)
+        full.append(i % 2 ? a : a + 1000 + i);   // repeats and ids of nothing
+    QJsonArray tooMany = full;
+    tooMany.append(a);
+
+    EXPECT_EQ(http->post("/message/read", {{"idList", full}, {"uid", linxiao}}, chen).data().toInt(), 1);
+    const HttpResult refused = http->post("/message/read", {{"idList", tooMany}, {"uid", linxiao}}, chen);
+    EXPECT_EQ(refused.code(), 400);
+    EXPECT_TRUE(refused.envelope["message"].toString().contains("1000")) << refused.body.toStdString();
+
+    // In a group the limit is over all members together.
+    QJsonArray half;
+    for (int i = 0; i < 500; ++i)
+        half.append(g);
+    const QJsonObject atLimit{{"10003", half}, {"10004", half}};
+    QJsonArray halfAndOne = half;
+    halfAndOne.append(g);
+    const QJsonObject overLimit{{"10003", half}, {"10004", halfAndOne}};
+    EXPECT_EQ(http->post("/message/read/group", {{"content", atLimit}, {"groupId", 1}}, lin).data().toInt(), 1);
+    EXPECT_EQ(http->post("/message/read/group", {{"content", overLimit}, {"groupId", 1}}, lin).code(), 400);
+}
+
 TEST_F(Messages, ForwardIsAllOrNothing)
 {
     const QJsonObject good{{"content", "转发内容"}, {"extra", ""}, {"format", 0},
