@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <unistd.h>
@@ -29,7 +30,9 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    ovix::SingleInstance instance(ovix::singleInstanceName(QString::number(getuid()), options.profileDir));
+    ovix::SingleInstance instance(ovix::singleInstanceServerPath(
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), options.resolvedProfileDir(),
+        ovix::singleInstanceName(QString::number(getuid()), options.profileDir)));
     if (!instance.claimOrHandOver())
         return 0;
 

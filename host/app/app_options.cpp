@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace ovix {
@@ -33,6 +34,13 @@ QJsonObject AppOptions::siteConfig() const
     if (!pushUrl.isEmpty())
         config.insert("pushUrl", pushUrl);
     return config;
+}
+
+QString AppOptions::resolvedProfileDir() const
+{
+    if (!profileDir.isEmpty())
+        return profileDir;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/profile");
 }
 
 AppOptions parseAppOptions(const QStringList &arguments)

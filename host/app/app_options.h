@@ -14,6 +14,8 @@ struct AppOptions {
 
     // What the pages get as window.__OVIX_CONFIG__; only the keys that were given.
     QJsonObject siteConfig() const;
+    // The profile directory in use: the flag's, else "profile" under the application's data directory.
+    QString resolvedProfileDir() const;
 };
 
 // Reads the host's flags. Options it does not know are left alone (the web engine reads its own).

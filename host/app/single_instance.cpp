@@ -1,5 +1,7 @@
 #include "app/single_instance.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -12,7 +14,12 @@ constexpr char kReopen[] = "reopen\n";
 
 } // namespace
 
-SingleInstance::SingleInstance(QString name, QObject *parent) : QObject(parent), m_name(std::move(name)) {}
+QString singleInstanceServerPath(const QString &runtimeDir, const QString &profileDir, const QString &name)
+{
+    return QDir(runtimeDir.isEmpty() ? profileDir : runtimeDir).absoluteFilePath(name);
+}
+
+SingleInstance::SingleInstance(QString serverPath, QObject *parent) : QObject(parent), m_path(std::move(serverPath)) {}
 
 SingleInstance::~SingleInstance()
 {
@@ -22,7 +29,7 @@ SingleInstance::~SingleInstance()
 bool SingleInstance::notifyRunningInstance()
 {
     QLocalSocket socket;
-    socket.connectToServer(m_name);
+    socket.connectToServer(m_path);
     if (!socket.waitForConnected(kTimeoutMs))
         return false;
     socket.write(kReopen);
@@ -39,13 +46,14 @@ bool SingleInstance::claimOrHandOver()
     if (notifyRunningInstance())
         return false;
 
+    QDir().mkpath(QFileInfo(m_path).absolutePath()); // a profile directory on first launch
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_name)) {
+    if (!m_server->listen(m_path)) {
         // Nobody answered, so the name is left over from a process that died.
-        QLocalServer::removeServer(m_name);
-        if (!m_server->listen(m_name))
-            qWarning("single instance: cannot listen on %s: %s", qPrintable(m_name),
+        QLocalServer::removeServer(m_path);
+        if (!m_server->listen(m_path))
+            qWarning("single instance: cannot listen on %s: %s", qPrintable(m_path),
                      qPrintable(m_server->errorString()));
     }
     connect(m_server, &QLocalServer::newConnection, this, [this] {
