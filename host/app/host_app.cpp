@@ -11,6 +11,7 @@
 #include "services/screenshot/screenshot_state.h"
 #include "services/update/update_download_state.h"
 #include "shell/app_origin.h"
+#include "shell/log_redaction.h"
 #include "shell/qt/frameless_resizer.h"
 #include "shell/qt/qt_window_shell.h"
 #include "shell/window_rules.h"
@@ -23,7 +24,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QWebEngineNotification>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -49,6 +49,11 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
     m_rules = std::make_unique<WindowRules>(*m_windows, m_states, m_workers);
     m_windows->setRules(m_rules.get());
     m_windows->setNotificationsAvailable([this] { return m_desktop->notificationPermission() == "granted"; });
+    m_windows->setExternalOpener([this](const QUrl &url) {
+        const QString error = m_desktop->openUrl(url);
+        if (!error.isEmpty())
+            qWarning().noquote() << "cannot open a link outside:" << loggableUrl(url);
+    });
     // Web notifications of the client's pages go to the desktop like the host's own.
     m_profile->setNotificationPresenter([this](std::unique_ptr<QWebEngineNotification> notification) {
         m_desktop->showNotification(notification->title(), notification->message());
@@ -95,9 +100,7 @@ HostApp::~HostApp()
 
 void HostApp::setUpProfile(const AppOptions &options)
 {
-    QString dir = options.profileDir;
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/profile");
+    const QString dir = options.resolvedProfileDir();
     QDir().mkpath(dir);
 
     m_profile = new QWebEngineProfile(QStringLiteral("ovix"));
@@ -107,6 +110,10 @@ void HostApp::setUpProfile(const AppOptions &options)
     // The app scheme is a local scheme, whose pages may not reach the network by default; the client must
     // reach its API and push servers.
     m_profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    // The engine would hand a clicked link of a scheme it does not know (sftp:, smb:, any registered
+    // handler) to the desktop, past the allow-list of shell:open_url; the pages' navigation policy
+    // opens the allowed ones itself.
+    m_profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     m_assets = std::make_unique<AssetSchemeHandler>(embeddedClientFiles());
     m_profile->installUrlSchemeHandler(kAppScheme, m_assets.get());
 }

@@ -1,6 +1,7 @@
 #include "shell/qt/host_page.h"
 
 #include "bridge/bridge_script.h"
+#include "shell/log_redaction.h"
 #include "shell/page_permissions.h"
 
 #include <QDateTime>
@@ -16,13 +17,19 @@ namespace {
 // Page loads with their wall-clock time, for the start-up benchmark:
 // QT_LOGGING_RULES="ovix.pageload.info=true".
 Q_LOGGING_CATEGORY(lcPageLoad, "ovix.pageload", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcNavigation, "ovix.navigation")
+// The pages' console, under the category and levels Qt's own forwarding uses.
+Q_LOGGING_CATEGORY(lcConsole, "js", QtWarningMsg)
 
 } // namespace
 
 HostPage::HostPage(const QString &label, const HostPageSetup &setup, QObject *parent)
     : QWebEnginePage(setup.profile, parent),
+      m_label(label),
       m_endpoint(new BridgeEndpoint(label, this, *setup.commands, setup.routeEvent, this)),
-      m_notificationsAvailable(setup.notificationsAvailable)
+      m_notificationsAvailable(setup.notificationsAvailable),
+      m_role(setup.role),
+      m_openExternally(setup.openExternally)
 {
     auto *channel = new QWebChannel(this);
     channel->registerObject(QStringLiteral("ovixHost"), m_endpoint);
@@ -36,11 +43,69 @@ HostPage::HostPage(const QString &label, const HostPageSetup &setup, QObject *pa
     script.setSourceCode(bridgeScriptSource(label, setup.siteConfig));
     scripts().insert(script);
 
+    connect(this, &QWebEnginePage::loadingChanged, this, &HostPage::noteEngineRefusal);
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &HostPage::answerFeatureRequest);
     connect(this, &QWebEnginePage::loadFinished, this, [this, label](bool ok) {
-        qCInfo(lcPageLoad).noquote() << "page loaded:" << label << url().toString() << ok
+        qCInfo(lcPageLoad).noquote() << "page loaded:" << label << loggableUrl(url()) << ok
                                      << QDateTime::currentMSecsSinceEpoch();
     });
+}
+
+bool HostPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    switch (decideNavigation(m_role, {url, isMainFrame, type == NavigationTypeLinkClicked})) {
+    case NavigationVerdict::Load:
+        return true;
+    case NavigationVerdict::OpenExternally:
+        // Not from inside the engine's navigation callback: the handler starts a process.
+        if (m_openExternally)
+            QMetaObject::invokeMethod(this, [open = m_openExternally, url] { open(url); }, Qt::QueuedConnection);
+        return false;
+    case NavigationVerdict::Refuse:
+        break;
+    }
+    logRefusal(url);
+    return false;
+}
+
+void HostPage::noteEngineRefusal(const QWebEngineLoadingInfo &info)
+{
+    // A clicked link of an unknown scheme is refused by the engine's scheme policy without asking
+    // acceptNavigationRequest; the main frame's load just stops. Log it like the host's own refusals.
+    const bool stopped = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus
+                         || info.status() == QWebEngineLoadingInfo::LoadFailedStatus;
+    if (stopped && info.url() != m_lastRefused
+        && decideNavigation(m_role, {info.url(), true, true}) == NavigationVerdict::Refuse)
+        logRefusal(info.url());
+}
+
+void HostPage::logRefusal(const QUrl &url)
+{
+    m_lastRefused = url;
+    qCWarning(lcNavigation).noquote() << "navigation refused:" << m_label << loggableUrl(url);
+}
+
+void HostPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                        const QString &sourceID)
+{
+    // The engine's own messages quote URLs in full, e.g. a push socket that failed to connect.
+    const QByteArray file = loggableUrl(QUrl(sourceID)).toUtf8();
+    QMessageLogger logger(file.constData(), lineNumber, nullptr, lcConsole().categoryName());
+    const QString text = withoutTokens(message);
+    switch (level) {
+    case InfoMessageLevel:
+        if (lcConsole().isInfoEnabled())
+            logger.info().noquote() << text;
+        break;
+    case WarningMessageLevel:
+        if (lcConsole().isWarningEnabled())
+            logger.warning().noquote() << text;
+        break;
+    case ErrorMessageLevel:
+        if (lcConsole().isCriticalEnabled())
+            logger.critical().noquote() << text;
+        break;
+    }
 }
 
 void HostPage::answerFeatureRequest(const QUrl &origin, Feature feature)

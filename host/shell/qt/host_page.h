@@ -1,8 +1,10 @@
 #pragma once
 
 #include "bridge/bridge_endpoint.h"
+#include "shell/navigation_policy.h"
 
 #include <QJsonObject>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 
 #include <functional>
@@ -17,11 +19,14 @@ struct HostPageSetup {
     QJsonObject siteConfig;
     BridgeEndpoint::EventRouter routeEvent;
     std::function<bool()> notificationsAvailable;
+    ViewRole role = ViewRole::WebView;
+    // Opens an allowed URL with the system's default handler (a link clicked where it may not load).
+    std::function<void(const QUrl &)> openExternally;
 };
 
 // A page of one web view with everything the host adds: the bridge endpoint on a web channel, the
-// injected bridge script (it bails out on other origins), the feature-permission policy and the
-// page-load log line.
+// injected bridge script (it bails out on other origins), the feature-permission and navigation
+// policies, and log lines that leave the session token out.
 class HostPage : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -29,11 +34,22 @@ public:
 
     BridgeEndpoint *endpoint() const { return m_endpoint; }
 
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                  const QString &sourceID) override;
+
 private:
     void answerFeatureRequest(const QUrl &origin, Feature feature);
+    void noteEngineRefusal(const QWebEngineLoadingInfo &info);
+    void logRefusal(const QUrl &url);
 
+    QString m_label;
     BridgeEndpoint *m_endpoint;
     std::function<bool()> m_notificationsAvailable;
+    ViewRole m_role;
+    std::function<void(const QUrl &)> m_openExternally;
+    QUrl m_lastRefused; // so that a refusal is logged once, not again when the load stops
 };
 
 } // namespace ovix

@@ -87,7 +87,9 @@ QWebEngineView *QtWindowShell::createView(const QString &label, const QString &w
                             else
                                 emitTo(target, event, payload);
                         },
-                        m_notificationsAvailable};
+                        m_notificationsAvailable,
+                        label == windowLabel ? ViewRole::AppWindow : ViewRole::WebView,
+                        m_openExternally};
     auto *page = new HostPage(label, setup, widget);
     BridgeEndpoint *endpoint = page->endpoint();
     widget->setPage(page);

@@ -32,6 +32,8 @@ public:
     void setRules(WindowRules *rules) { m_rules = rules; }
     // Whether desktop notifications can be shown (decides the pages' notification permission).
     void setNotificationsAvailable(std::function<bool()> available) { m_notificationsAvailable = std::move(available); }
+    // Opens a URL with the system's default handler: links clicked where they may not load.
+    void setExternalOpener(std::function<void(const QUrl &)> open) { m_openExternally = std::move(open); }
     // Closes every window without asking the close rule (process exit).
     void closeAll();
 
@@ -89,6 +91,7 @@ private:
     QList<View> m_views;
     bool m_closingAll = false;
     std::function<bool()> m_notificationsAvailable;
+    std::function<void(const QUrl &)> m_openExternally;
 };
 
 template <typename Operation>

@@ -1,20 +1,27 @@
 // A page of another origin inside the host (a child web view on a local http page) gets no bridge,
-// and a call it forges on the raw transport is refused without running.
+// and a call it forges on the raw transport is refused without running. An app window cannot be moved
+// to a foreign page; a clicked link there opens outside; the logs keep the session token out.
 import { test, expect, type Page } from '@playwright/test';
+import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { invoke, startHost } from '../support/host';
+import { startXvfb } from '../support/xvfb';
 
 const FOREIGN_PAGE = '<!doctype html><title>foreign</title><p>not the app</p>';
 
-function serveForeignPage(): Promise<{ server: Server; url: string }> {
+function serveForeignPage(): Promise<{ server: Server; url: string; paths: string[] }> {
+  const paths: string[] = [];
   return new Promise((done) => {
-    const server = createServer((_, res) => {
+    const server = createServer((req, res) => {
+      paths.push(req.url ?? '');
       res.writeHead(200, { 'content-type': 'text/html' });
       res.end(FOREIGN_PAGE);
     });
     server.listen(0, '127.0.0.1', () => {
       const address = server.address() as { port: number };
-      done({ server, url: `http://127.0.0.1:${address.port}/` });
+      done({ server, url: `http://127.0.0.1:${address.port}/`, paths });
     });
   });
 }
@@ -79,9 +86,77 @@ test('a page of another origin has no bridge and its forged calls are refused', 
     const windows = await invoke(app, 'shell:window_list');
     expect((windows as any).value.map((w: { label: string }) => w.label)).not.toContain('forged');
 
+    // The in-app browser keeps browsing the web.
+    await foreign!.evaluate((next) => (location.href = next), `${url}next`);
+    await expect.poll(() => foreign!.url()).toBe(`${url}next`);
+
     expect(await invoke(app, 'shell:webview_close', { label: 'browser_page_e2e' })).toEqual({ ok: true, value: null });
   } finally {
     await host.stop();
     server.close();
   }
 });
+
+test('an app window stays in the app, opens clicked links outside, and logs no token', async () => {
+  const { server, url, paths } = await serveForeignPage();
+  // The desktop's URL handler, recording what it was asked to open (the offscreen platform has none).
+  const bin = mkdtempSync(join(tmpdir(), 'ovix-open-'));
+  const opened = join(bin, 'opened');
+  writeFileSync(join(bin, 'xdg-open'), `#!/bin/sh\necho "$1" >> '${opened}'\n`);
+  chmodSync(join(bin, 'xdg-open'), 0o755);
+  const xvfb = await startXvfb();
+  const host = await startHost({
+    display: xvfb.display,
+    env: { PATH: `${bin}:${process.env.PATH}`, QT_LOGGING_RULES: 'ovix.pageload.info=true' },
+  });
+  try {
+    const app = await host.mainPage();
+    const label: string = await app.evaluate(() => (window as any).__OVIX_BRIDGE__.label);
+
+    // Clicked links: one of a scheme the desktop might launch a handler for, which never leaves; then a web
+    // page, which opens outside through the allow-list.
+    const links = { unknown: 'sftp://127.0.0.1/share?token=s3cr3t', web: `${url}outside?token=s3cr3t` };
+    await app.evaluate((links) => {
+      for (const [id, href] of Object.entries(links)) {
+        const link = Object.assign(document.createElement('a'), { href, id: `e2e-${id}`, textContent: id });
+        link.style.cssText = `position:fixed;left:0;top:${id === 'web' ? 40 : 0}px;z-index:99999;background:#fff`;
+        document.body.append(link);
+      }
+    }, links);
+    await app.click('#e2e-unknown', { noWaitAfter: true, timeout: 5000 });
+    await app.click('#e2e-web', { noWaitAfter: true, timeout: 5000 });
+    await expect.poll(() => readFile(opened)).toBe(`${links.web}\n`);
+    await expect.poll(() => host.output()).toContain(`navigation refused: ${label} sftp://127.0.0.1/share\n`);
+
+    // A form sent to a foreign page would leave the window there with no way back.
+    await app.evaluate((action) => {
+      const form = Object.assign(document.createElement('form'), { method: 'post', action });
+      document.body.append(form);
+      form.submit();
+    }, `${url}lure?token=s3cr3t`);
+    await expect.poll(() => host.output()).toContain(`navigation refused: ${label} ${url}lure\n`);
+    expect(app.url()).toMatch(/^ovix:\/\/app\//);
+    expect(await invoke(app, 'get_app_version')).toEqual({ ok: true, value: '3.2.0' });
+
+    // The engine's console messages quote the push socket's URL, token included.
+    await app.evaluate(() => console.error('WebSocket connection to ws://127.0.0.1:9/push?token=s3cr3t failed'));
+    await expect.poll(() => host.output()).toContain('push?token=<redacted>');
+    expect(host.output()).toContain(`page loaded: ${label} ovix://app/`);
+    expect(host.output()).not.toContain('s3cr3t');
+    expect(paths.filter((p) => p.startsWith('/lure') || p.startsWith('/outside'))).toEqual([]);
+    expect(readFile(opened)).toBe(`${links.web}\n`);
+  } finally {
+    await host.stop();
+    xvfb.stop();
+    server.close();
+    rmSync(bin, { recursive: true, force: true });
+  }
+});
+
+function readFile(path: string): string | null {
+  try {
+    return readFileSync(path, 'utf8');
+  } catch {
+    return null;
+  }
+}
