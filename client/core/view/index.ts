@@ -9,6 +9,7 @@ export * from './time';
 export * from './message-view';
 export * from './media-layout';
 export * from './media-address';
+export * from './bubble-content';
 export * from './burn';
 export * from './paging';
 export { parseJsonObject, textField, type ViewMessage } from './types';

@@ -2,9 +2,6 @@
 // one path segment. An address in the content is taken as it is only when it points at our own server: a
 // picture from anywhere else would load without a click and tell its owner who read the message, and when.
 import { siteinfo } from '@/features/rest/siteinfo';
-import { isMe, isCallRecord } from './message-view';
-import { renderMessageText } from './render';
-import { parseJsonObject, textField, type ViewMessage } from './types';
 
 export interface MediaSite {
   baseUrl: string;
@@ -15,10 +12,10 @@ export interface MediaSite {
   robotAcatar?: string;
 }
 
-const site = (): MediaSite => siteinfo;
+export const site = (): MediaSite => siteinfo;
 
-const isWebAddress = (s: string) => /^https?:\/\//i.test(s);
-const isPictureData = (s: string) => /^data:image\/(?:png|jpe?g|gif|webp);/i.test(s);
+export const isWebAddress = (s: string) => /^https?:\/\//i.test(s);
+export const isPictureData = (s: string) => /^data:image\/(?:png|jpe?g|gif|webp);/i.test(s);
 
 function onOwnServer(address: string, s: MediaSite): boolean {
   try {
@@ -47,33 +44,4 @@ export function avatarUrl(kind: 'user' | 'official' | 'robot', id: unknown, s: M
   const key = String(id ?? '').trim();
   const path = { user: s.avatarConst, official: s.micro, robot: s.robotAcatar }[kind];
   return key && path ? s.baseUrl + path + encodeURIComponent(key) : '';
-}
-
-/** The user's own local copy of a picture or cover, when it is one we can show. */
-function localCopy(m: ViewMessage): string {
-  const copy = m.Chatappendixscontent ?? '';
-  return isPictureData(copy) || isWebAddress(copy) ? copy : '';
-}
-
-/**
- * What a bubble shows (`FilterMessage`): sanitized HTML for text, else the address of its picture (thumbnail,
- * video cover, map snapshot, sticker); "" when the format shows no picture.
- */
-export function FilterMessage(m: ViewMessage, userId: number, s: MediaSite = site()): string {
-  const content = parseJsonObject(m.content);
-  const own = isMe(m, userId) ? localCopy(m) : '';
-  switch (Number(m.format)) {
-    case 0:
-      return isCallRecord(m) ? '' : renderMessageText(m.content ?? '');
-    case 1:
-      return own || chatMediaUrl(textField(content, 'thumb') || textField(content, 'image'), s);
-    case 3:
-      return own || chatMediaUrl(textField(content, 'image'), s);
-    case 5:
-      return chatMediaUrl(textField(content, 'image'), s);
-    case 15:
-      return stickerUrl(textField(content, 'itemId'), s);
-    default:
-      return '';
-  }
 }

@@ -9,7 +9,8 @@ import {
   quotedMessage,
   readStateLabel,
 } from './message-view';
-import { avatarUrl, FilterMessage } from './media-address';
+import { avatarUrl } from './media-address';
+import { FilterMessage } from './bubble-content';
 
 const site = { baseUrl: 'http://api', chatImage: '/file/chat/', emoticon: '/file/sticker/', avatarConst: '/file/icon/', micro: '/file/micro/', robotAcatar: '/file/robot/' };
 
