@@ -2,6 +2,7 @@
 #include "app/host_app.h"
 #include "app/identity.h"
 #include "app/single_instance.h"
+#include "platform/linux/termination_signals.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -37,5 +38,7 @@ int main(int argc, char *argv[])
         return 0;
 
     ovix::HostApp host(options, instance);
+    // Asked to end from outside (logout, Ctrl+C): leave the event loop as the tray's "exit" does.
+    ovix::TerminationSignals termination([](int) { QCoreApplication::exit(0); });
     return host.run();
 }
