@@ -2,7 +2,7 @@
 import { test, expect, type Browser } from '@playwright/test';
 import { createHash } from 'node:crypto';
 import { startDevserver } from '../support/devserver';
-import { DEMO_PASSWORD, launchChromium, logIn, submitLogin, toast } from '../support/session';
+import { DEMO_PASSWORD, launchChromium, logIn, submitLogin, toast, storedItems } from '../support/session';
 
 let server: Awaited<ReturnType<typeof startDevserver>>;
 let browser: Browser;
@@ -65,7 +65,7 @@ test('wrong password, then a remembered login that keeps the phone alone, logout
   await page.getByTestId('settings-logout').click();
   await page.getByRole('button', { name: '退出登录' }).last().click();
   await expect(page.getByTestId('login-page')).toBeVisible();
-  expect(await page.evaluate(() => [localStorage.getItem('token'), localStorage.getItem('isLogin')])).toEqual([null, null]);
+  expect(await storedItems(page, ['token', 'isLogin'])).toEqual([null, null]);
 
   // The remembered phone fills the form with its avatar; the password is typed (or offered by the browser).
   await expect(page.getByPlaceholder('请输入手机号')).toHaveValue('13800000001');

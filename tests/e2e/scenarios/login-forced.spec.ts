@@ -1,7 +1,7 @@
 // A second login elsewhere ends the first session with the "登录提示" dialog.
 import { test, expect } from '@playwright/test';
 import { startDevserver } from '../support/devserver';
-import { launchChromium, logIn } from '../support/session';
+import { launchChromium, logIn, storedItems } from '../support/session';
 
 test('logging in on another device forces the first one out', async () => {
   const server = await startDevserver({ demo: true });
@@ -24,7 +24,7 @@ test('logging in on another device forces the first one out', async () => {
     await expect(dialog).toContainText(/您的账号\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}在另外一台设备.*上登陆了/);
     await dialog.getByRole('button', { name: '确定' }).click();
     await expect(first.getByTestId('login-page')).toBeVisible();
-    expect(await first.evaluate(() => localStorage.getItem('token'))).toBeNull();
+    expect(await storedItems(first, ['token'])).toEqual([null]);
 
     // The second device is unaffected.
     await expect(second.getByTestId('main-layout')).toBeVisible();

@@ -2,7 +2,7 @@
 // and the close button's quit dialog.
 import { test, expect } from '@playwright/test';
 import { startDevserver } from '../support/devserver';
-import { launchChromium, logIn } from '../support/session';
+import { launchChromium, logIn, storedItems } from '../support/session';
 
 test('menu, side bar and the browser close button', async () => {
   const server = await startDevserver({ demo: true });
@@ -54,7 +54,7 @@ test('menu, side bar and the browser close button', async () => {
     await expect(page.getByText('确认退出应用程序吗？')).toBeVisible();
     await page.getByTestId('quit-app').click();
     await expect(page.getByTestId('login-page')).toBeVisible();
-    expect(await page.evaluate(() => localStorage.getItem('token'))).toBeNull();
+    expect(await storedItems(page, ['token'])).toEqual([null]);
   } finally {
     await browser.close();
     await server.stop();

@@ -36,3 +36,18 @@ export async function logIn(page: Page, phone: string, password = DEMO_PASSWORD,
 
 /** The error toast currently shown. */
 export const toast = (page: Page, text: string | RegExp) => page.locator('.el-message').filter({ hasText: text });
+
+/**
+ * Reads local storage items after a logout. The browser build reloads the page right after showing the login
+ * page, so a read can land in the middle of that navigation; it is tried again once the new page has loaded.
+ */
+export async function storedItems(page: Page, keys: string[]): Promise<(string | null)[]> {
+  for (let attempt = 0; ; attempt++) {
+    try {
+      return await page.evaluate((names) => names.map((name) => localStorage.getItem(name)), keys);
+    } catch (e) {
+      if (attempt >= 5 || !/context was destroyed|navigat/i.test(String(e))) throw e;
+      await page.waitForLoadState('load').catch(() => undefined);
+    }
+  }
+}
