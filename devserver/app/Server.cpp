@@ -129,6 +129,8 @@ bool Server::start(QString *error)
         registerFileApi(m->router, *m->context);
         registerHookApi(m->router, *m->context);
         registerAppUpdateApi(m->router, *m->context);
+        registerFriendApi(m->router, *m->context);
+        registerOrganizationApi(m->router, *m->context);
         return true;
     } catch (const std::exception &e) {
         *error = QString::fromUtf8(e.what());

@@ -49,6 +49,13 @@ void createSchema(Database &db)
              friend_id INTEGER NOT NULL REFERENCES users(id),
              alias TEXT NOT NULL DEFAULT '',
              PRIMARY KEY (uid, friend_id)))",
+        // A pending friend request; a second one from the same person replaces the first.
+        R"(CREATE TABLE IF NOT EXISTS friend_requests (
+             requester INTEGER NOT NULL REFERENCES users(id),
+             target INTEGER NOT NULL REFERENCES users(id),
+             message TEXT NOT NULL DEFAULT '',
+             created INTEGER NOT NULL,
+             PRIMARY KEY (requester, target)))",
         R"(CREATE TABLE IF NOT EXISTS organizations (
              id INTEGER PRIMARY KEY, name TEXT NOT NULL))",
         R"(CREATE TABLE IF NOT EXISTS departments (
