@@ -4,6 +4,7 @@
 #include "assets/asset_scheme_handler.h"
 #include "commands/app_commands.h"
 #include "commands/credential_commands.h"
+#include "commands/ocr_commands.h"
 #include "commands/shell_commands.h"
 #include "commands/sound_commands.h"
 #include "platform/linux/desktop_services.h"
@@ -68,6 +69,7 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
     addAppCommands(m_commands, m_states, *m_rules);
     addSoundCommands(m_commands, m_states, *m_tonePlayer);
     addShellCommands(m_commands, *m_windows, *m_desktop);
+    addOcrCommands(m_commands);
     addCredentialCommands(m_commands, std::make_shared<KeychainCredentialStore>(QStringLiteral("com.harlume.ovix"),
                                                                                 QStringLiteral("login")));
 
