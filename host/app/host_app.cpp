@@ -5,10 +5,12 @@
 #include "commands/app_commands.h"
 #include "commands/credential_commands.h"
 #include "commands/ocr_commands.h"
+#include "commands/screenshot_commands.h"
 #include "commands/shell_commands.h"
 #include "commands/sound_commands.h"
 #include "platform/linux/desktop_services.h"
 #include "platform/linux/keychain_credential_store.h"
+#include "services/screenshot/qt_screen_grabber.h"
 #include "services/screenshot/screenshot_state.h"
 #include "services/update/update_download_state.h"
 #include "shell/app_origin.h"
@@ -70,6 +72,7 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
     addSoundCommands(m_commands, m_states, *m_tonePlayer);
     addShellCommands(m_commands, *m_windows, *m_desktop);
     addOcrCommands(m_commands);
+    addScreenshotCommands(m_commands, m_states, m_screenGrabber);
     addCredentialCommands(m_commands, std::make_shared<KeychainCredentialStore>(QStringLiteral("com.harlume.ovix"),
                                                                                 QStringLiteral("login")));
 

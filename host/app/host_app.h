@@ -3,6 +3,7 @@
 #include "app/app_options.h"
 #include "app/state_registry.h"
 #include "commands/command_table.h"
+#include "services/screenshot/qt_screen_grabber.h"
 #include "shell/background_workers.h"
 
 #include <memory>
@@ -44,6 +45,7 @@ private:
     StateRegistry m_states;
     BackgroundWorkers m_workers;
     CommandTable m_commands;
+    QtScreenGrabber m_screenGrabber;
     QWebEngineProfile *m_profile = nullptr;
     std::unique_ptr<AssetSchemeHandler> m_assets;
     std::unique_ptr<LinuxDesktopServices> m_desktop;
