@@ -129,6 +129,7 @@ bool Server::start(QString *error)
         registerFileApi(m->router, *m->context);
         registerHookApi(m->router, *m->context);
         registerAppUpdateApi(m->router, *m->context);
+        registerStickerApi(m->router, *m->context);
         registerFriendApi(m->router, *m->context);
         registerOrganizationApi(m->router, *m->context);
         return true;

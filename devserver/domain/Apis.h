@@ -12,6 +12,7 @@ void registerHistoryApi(Router &router, ServerContext &context);
 void registerFileApi(Router &router, ServerContext &context);
 void registerHookApi(Router &router, ServerContext &context);
 void registerAppUpdateApi(Router &router, ServerContext &context);
+void registerStickerApi(Router &router, ServerContext &context);
 void registerFriendApi(Router &router, ServerContext &context);
 void registerOrganizationApi(Router &router, ServerContext &context);
 

@@ -3,6 +3,7 @@
 #include "domain/Ids.h"
 #include "domain/Passwords.h"
 #include "seed/DemoPictures.h"
+#include "seed/DemoStickers.h"
 #include "storage/ObjectStore.h"
 #include "store/Database.h"
 
@@ -82,21 +83,6 @@ void seedGroups(Database &db, ObjectStore &objects)
     objects.put(QStringLiteral("ovix-robot-logo"), QStringLiteral("1"), badgePicture(QStringLiteral("助"), "#5b6ee1"));
 }
 
-void seedStickers(Database &db, ObjectStore &objects)
-{
-    db.exec(QStringLiteral("INSERT INTO emoticons (id, name, description, type, state) VALUES (1, '澜歌小兔', '软萌小兔陪你聊天', 0, 0)"));
-    objects.put(QStringLiteral("ovix-emoticon-logo"), QStringLiteral("1"), badgePicture(QStringLiteral("兔"), "#ff8fb1", false));
-    const QStringList names = {QStringLiteral("开心"), QStringLiteral("点赞"), QStringLiteral("加油"), QStringLiteral("晚安")};
-    const QStringList colors = {"#ffb347", "#77dd77", "#ff6961", "#84b6f4"};
-    for (int i = 0; i < names.size(); ++i) {
-        db.exec(QStringLiteral("INSERT INTO emoticon_items (id, emoticon_id, name, type) VALUES (?, 1, ?, 0)"),
-                {i + 1, names[i]});
-        objects.put(QStringLiteral("ovix-emoticon-item"), QString::number(i + 1), badgePicture(names[i], colors[i], false));
-    }
-    for (const DemoUser &u : users)
-        db.exec(QStringLiteral("INSERT INTO emoticon_subscriptions (uid, emoticon_id) VALUES (?, 1)"), {u.id});
-}
-
 void seedServiceAccount(Database &db, ObjectStore &objects)
 {
     db.exec(QStringLiteral(R"(INSERT INTO micro_servers (id, account, name, description, greet, webhook, website) VALUES
@@ -137,7 +123,7 @@ void seedDemoData(Database &db, ObjectStore &objects, const QString &password, i
     seedPeople(db, objects, password, passwordRounds);
     seedOrganization(db);
     seedGroups(db, objects);
-    seedStickers(db, objects);
+    seedDemoStickers(db, objects);
     seedServiceAccount(db, objects);
     seedMomentsAndMutes(db);
     tx.commit();
