@@ -41,7 +41,7 @@ export const routes: RouteRecordRaw[] = [
   { name: 'micro', path: '/micro', component: pending, meta: { requireAuth: true, title: '服务号' } },
   { name: 'microinfo', path: '/microinfo', component: pending, meta: { requireAuth: true, title: '服务号资料' } },
   { name: 'browser', path: '/browser', component: pending, meta: { requireAuth: true, title: '浏览器' } },
-  { name: 'screenshot', path: '/screenshot', component: pending, meta: { title: '截图' } },
+  { name: 'screenshot', path: '/screenshot', component: () => import('@/features/screenshot/ScreenshotSelector.vue'), meta: { ...full, title: '截图' } },
   { name: 'organization', path: '/organization', component: pending, meta: { requireAuth: true, title: '组织' } },
   { name: 'organizationUinfo', path: '/organization/uinfo', component: pending, meta: { requireAuth: true, title: '成员资料' } },
   { path: '/:pathMatch(.*)*', redirect: '/' },
