@@ -1,23 +1,19 @@
-// Opens a link a user clicked in a message. Only http(s) and mailto targets are opened; inside the desktop host
-// the system's handler opens them (the in-app browser takes this over once it exists), in a plain browser a new
-// tab without access back to this page.
+// Opens a link a user clicked in a message. Web addresses open in the in-app browser inside the desktop host and
+// in a new tab without access back to this page in a plain browser (most sites refuse to be framed there); mail
+// addresses go to the system's handler. Anything else (javascript:, data:, file:, relative paths) is not opened.
 import { isInDesktopHost } from '@/features/host/bridge';
-import { openUrl } from '@/features/host/shell';
+import { normalizeUrl, openExternalUrl, openInternalBrowser } from '@/features/browser/open';
 
-const OPENABLE = /^(?:https?:|mailto:)/i;
+const WEB = /^https?:\/\//i;
+const ANY_SCHEME = /^[a-z][a-z0-9+.-]*:/i;
 
-export async function openMessageLink(url: string): Promise<boolean> {
-  const target = String(url ?? '').trim();
-  if (!OPENABLE.test(target)) return false;
-  if (isInDesktopHost()) {
-    try {
-      await openUrl(target);
-      return true;
-    } catch (err) {
-      console.warn('打开链接失败', err);
-      return false;
-    }
-  }
+export async function openMessageLink(url: string, title = ''): Promise<boolean> {
+  const text = String(url ?? '').trim();
+  if (/^mailto:/i.test(text)) return openExternalUrl(text);
+  // An address written without a scheme ("a.cn/x") is a web address.
+  const target = WEB.test(text) ? text : !ANY_SCHEME.test(text) && /^[^/\\]/.test(text) ? normalizeUrl(text) : '';
+  if (!target) return false;
+  if (isInDesktopHost()) return openInternalBrowser(target, title);
   window.open(target, '_blank', 'noopener,noreferrer');
   return true;
 }

@@ -26,3 +26,6 @@ export const saveLoginCredentials = (credentials: LoginCredentials) =>
 export const loadLoginCredentials = () => invoke<LoginCredentials | null>('load_login_credentials');
 
 export const clearLoginCredentials = () => invoke<null>('clear_login_credentials');
+
+/** Closes every child web view of the in-app browser, in any window. */
+export const closeBrowserWebviews = () => invoke<null>('close_browser_webviews');

@@ -8,6 +8,7 @@ import { routes } from './routes';
 import { installGuard } from './guard';
 import { dataStartup } from './session';
 import { friendAliases } from './database';
+import { installBrowser } from '@/features/browser/install';
 
 /**
  * The host's scheme is a local one, and Chromium lets a page of a local origin change only the query and fragment
@@ -32,6 +33,7 @@ export function buildRouter() {
     dataStartup,
     friendAliases,
   });
+  installBrowser(router);
   return router;
 }
 

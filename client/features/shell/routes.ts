@@ -40,7 +40,7 @@ export const routes: RouteRecordRaw[] = [
   { name: 'microChat', path: '/micro/chat', component: pending, meta: { requireAuth: true, title: '服务号消息' } },
   { name: 'micro', path: '/micro', component: pending, meta: { requireAuth: true, title: '服务号' } },
   { name: 'microinfo', path: '/microinfo', component: pending, meta: { requireAuth: true, title: '服务号资料' } },
-  { name: 'browser', path: '/browser', component: pending, meta: { requireAuth: true, title: '浏览器' } },
+  { name: 'browser', path: '/browser', component: () => import('@/features/browser/InternalBrowser.vue'), meta: { requireAuth: true, title: '浏览器' } },
   { name: 'screenshot', path: '/screenshot', component: () => import('@/features/screenshot/ScreenshotSelector.vue'), meta: { ...full, title: '截图' } },
   { name: 'organization', path: '/organization', component: pending, meta: { requireAuth: true, title: '组织' } },
   { name: 'organizationUinfo', path: '/organization/uinfo', component: pending, meta: { requireAuth: true, title: '成员资料' } },

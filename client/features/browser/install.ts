@@ -1,0 +1,42 @@
+// What the in-app browser adds to every window's root: web links clicked anywhere open in the browser page, and
+// safety nets that remove browser views the page failed to remove when the route moves elsewhere.
+import type { Router } from 'vue-router';
+import { closeBrowserWebviews, isInDesktopHost, webviews } from '@/features/host';
+import { VIEW_PREFIX } from './browser-session';
+import { openInternalBrowser } from './open';
+import { installBrowserRouteTracking } from './route-port';
+
+const ignore = () => undefined;
+
+async function closeOrphanViews(): Promise<void> {
+  const views = await webviews.list().catch(() => []);
+  await Promise.all(views.filter((v) => v.label.startsWith(VIEW_PREFIX)).map((v) => webviews.close(v.label).catch(ignore)));
+}
+
+function onLinkClick(event: MouseEvent): void {
+  if (event.defaultPrevented || event.button !== 0) return;
+  const link = (event.target as Element | null)?.closest?.('a[href]');
+  const href = link?.getAttribute('href')?.trim() ?? '';
+  if (!link || !/^https?:\/\//i.test(href)) return;
+  event.preventDefault();
+  openInternalBrowser(href, link.textContent ?? '');
+}
+
+export function installBrowser(router: Router): void {
+  installBrowserRouteTracking(router);
+  if (!isInDesktopHost()) return;
+  document.addEventListener('click', onLinkClick);
+  router.beforeEach((to) => {
+    if (to.name !== 'browser') void closeOrphanViews();
+  });
+  router.afterEach((to, from) => {
+    if (to.name !== 'browser') {
+      void closeOrphanViews();
+      setTimeout(() => void closeOrphanViews(), 200);
+      setTimeout(() => void closeOrphanViews(), 800);
+    }
+    if (from.path === '/browser' && to.path !== '/browser') {
+      closeBrowserWebviews().catch((e) => console.warn('关闭内置浏览器视图失败', e));
+    }
+  });
+}
