@@ -11,6 +11,7 @@ import { shellPlugin } from './features/shell/plugin';
 import { store } from './store';
 import { installDispatcher } from './features/conversations/dispatch';
 import { installAlerts } from './features/alerts/install';
+import { installContacts } from './features/contacts/install';
 
 document.title = siteinfo.webName;
 if (siteinfo.isConsole) {
@@ -28,6 +29,7 @@ configureRequest({
 
 installDispatcher();
 installAlerts();
+installContacts();
 
 const router = buildRouter();
 setNavigator((path) => router.push(path));

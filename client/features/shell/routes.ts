@@ -13,6 +13,8 @@ declare module 'vue-router' {
 }
 
 const pending = () => import('./PendingView.vue');
+const contactHome = () => import('@/features/contacts/ContactHome.vue');
+const profile = () => import('@/features/contacts/ProfileView.vue');
 const full = { customNavBar: true, hideToolBar: true, hideSideBar: true };
 
 export const routes: RouteRecordRaw[] = [
@@ -20,10 +22,10 @@ export const routes: RouteRecordRaw[] = [
   { name: 'loginAuth', path: '/loginAuth', component: () => import('@/features/login/LoginAuthView.vue'), meta: { ...full } },
   { name: 'register', path: '/register', component: () => import('@/features/login/RegisterView.vue'), meta: { ...full } },
   { name: 'index', path: '/', component: () => import('./IndexView.vue'), meta: { requireAuth: true } },
-  { name: 'contact', path: '/contact', component: pending, meta: { requireAuth: true, title: '通讯录' } },
-  { name: 'uinfo', path: '/contact/uinfo', component: pending, meta: { requireAuth: true, title: '用户资料' } },
+  { name: 'contact', path: '/contact', component: contactHome, meta: { requireAuth: true, title: '通讯录' } },
+  { name: 'uinfo', path: '/contact/uinfo', component: profile, meta: { requireAuth: true, title: '用户资料' } },
   { name: 'ginfo', path: '/contact/ginfo', component: pending, meta: { requireAuth: true, title: '群资料' } },
-  { name: 'newFriend', path: '/contact/new-friends', component: pending, meta: { requireAuth: true, title: '新的朋友' } },
+  { name: 'newFriend', path: '/contact/new-friends', component: () => import('@/features/contacts/NewFriendsView.vue'), meta: { requireAuth: true, title: '新的朋友' } },
   { name: 'fzone', path: '/fzone', component: pending, meta: { requireAuth: true, hideSideBar: true, title: '朋友圈' } },
   { name: 'callList', path: '/callList', component: pending, meta: { requireAuth: true, title: '多人通话记录' } },
   { name: 'callInfo', path: '/callInfo', component: pending, meta: { requireAuth: true, title: '通话详情' } },
@@ -42,7 +44,7 @@ export const routes: RouteRecordRaw[] = [
   { name: 'microinfo', path: '/microinfo', component: pending, meta: { requireAuth: true, title: '服务号资料' } },
   { name: 'browser', path: '/browser', component: () => import('@/features/browser/InternalBrowser.vue'), meta: { requireAuth: true, title: '浏览器' } },
   { name: 'screenshot', path: '/screenshot', component: () => import('@/features/screenshot/ScreenshotSelector.vue'), meta: { ...full, title: '截图' } },
-  { name: 'organization', path: '/organization', component: pending, meta: { requireAuth: true, title: '组织' } },
-  { name: 'organizationUinfo', path: '/organization/uinfo', component: pending, meta: { requireAuth: true, title: '成员资料' } },
+  { name: 'organization', path: '/organization', component: contactHome, meta: { requireAuth: true, title: '组织' } },
+  { name: 'organizationUinfo', path: '/organization/uinfo', component: profile, meta: { requireAuth: true, title: '成员资料' } },
   { path: '/:pathMatch(.*)*', redirect: '/' },
 ];

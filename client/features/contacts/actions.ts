@@ -1,0 +1,171 @@
+// What the contact views do: find a person by phone, send and accept requests, remark names, remove a friend
+// and open a conversation. The store changes first; the views hear of it on the bus.
+import { ElMessage } from 'element-plus';
+import 'element-plus/es/components/message/style/css';
+import { applyReplies, Lookups } from '@/core/dispatch';
+import type { ReplyRecord } from '@/core/conversations/reply-rules';
+import { MessageService, ReplyService } from '@/core/db';
+import { inConversation } from '@/core/conversations/membership';
+import {
+  APPLY_ACCEPTED,
+  deleteLocalFriend,
+  editApply,
+  findApply,
+  findFriends,
+  insertFriend,
+  setApplyUnread,
+  setUserAlias,
+  unreadCount,
+  type Apply,
+  type Person,
+} from '@/core/contacts';
+import * as api from '@/features/rest/api/contacts';
+import { bus } from '@/features/shell/bus';
+import { utils } from '@/features/shell/utils';
+import { currentRoute } from '@/features/conversations/dispatch';
+import { store } from '@/store';
+
+export const SELF_TEXT = '不能添加自己哟~!';
+export const EMPTY_REQUEST_TEXT = '请填写验证信息~!';
+
+function me(): { id: number; name: string; telephone: string } | null {
+  const user = store.state.user.user;
+  return user ? { id: Number(user.id), name: String(user.name ?? ''), telephone: String(user.telephone ?? '') } : null;
+}
+
+/** `FindUser` by the 11 typed digits. Searching one's own number never asks the server. */
+export async function findByPhone(digits: string): Promise<Person | null> {
+  const phone = digits.trim();
+  if (!phone) return null;
+  if ('+86' + phone === me()?.telephone) {
+    ElMessage.error(SELF_TEXT);
+    return null;
+  }
+  const answer = await api.FindUser(phone);
+  if (answer.code !== 200 || !answer.data) {
+    ElMessage.error(answer.message || '未找到该用户');
+    return null;
+  }
+  // A stranger's number is not shown by the server, but the searcher typed it.
+  return { ...answer.data, telephone: answer.data.telephone || '+86' + phone } as Person;
+}
+
+export const requestGreeting = () => '我是' + (me()?.name ?? '');
+
+/** `applyFriend`; true when sent. An empty text is refused before asking the server. */
+export async function sendRequest(uid: number, text: string, successText = '已经发送好友请求'): Promise<boolean> {
+  if (!text.trim()) {
+    ElMessage.error(EMPTY_REQUEST_TEXT);
+    return false;
+  }
+  const answer = await api.applyFriend(uid, text);
+  if (answer.code !== 200) return false;
+  ElMessage.success(successText);
+  return true;
+}
+
+/** Reloads the store's friend list (`SET_FRIENDLIST`). */
+export async function loadFriends(search?: string) {
+  const friends = await findFriends(search || undefined);
+  store.commit('user/SET_FRIENDLIST', friends);
+  return friends;
+}
+
+/** Entering the inbox: every request is seen, and the badge goes to 0. */
+export async function enterInbox(): Promise<Apply[]> {
+  await setApplyUnread();
+  return reloadInbox();
+}
+
+export async function reloadInbox(): Promise<Apply[]> {
+  const applies = await findApply();
+  store.commit('user/SET_APPLY', applies);
+  store.commit('user/SET_BOOKNUMBER', unreadCount(applies));
+  await utils.updateReply();
+  return applies;
+}
+
+function conversationContext() {
+  const user = me()!;
+  return { userId: user.id, userName: user.name, route: currentRoute() };
+}
+
+/** A message written here that only this device knows of (a notice), stored as read with its conversation. */
+async function storeLocalNotice(peer: number, action: string, content: string): Promise<void> {
+  const user = me()!;
+  const now = Date.now();
+  await MessageService.insert([
+    {
+      messageId: now, isLocal: 1, type: 'chat', action, sender: user.id, receiver: peer, name: user.name, alias: '',
+      title: '', callTime: '', content, format: 0, quote: '', unread: 0, loading: 0, fail: 0, readCount: 0,
+      ageBegineTime: 0, appendixId: -1, age: 0, timestamp: now, createtime: now, extra: -1,
+    },
+  ]);
+  const record = { id: now, action, sender: user.id, receiver: peer, timestamp: now } as ReplyRecord;
+  const ctx = conversationContext();
+  await applyReplies([{ record, partyId: peer }], ctx, new Lookups(ctx));
+}
+
+/** "同意": the server first; then the person is a friend here too, with a notice opening the conversation. */
+export async function acceptRequest(apply: Apply, remark: string): Promise<void> {
+  const alias = remark.trim();
+  await api.agreeFriend({ uid: apply.id, alias });
+  const answer = await api.getUserInfo(apply.id);
+  const person = answer.code === 200 && answer.data ? answer.data : { id: apply.id, name: apply.name };
+  await insertFriend(apply.id, { ...person, ...(alias ? { alias } : {}) });
+  await editApply(apply.id, { status: APPLY_ACCEPTED });
+  await storeLocalNotice(apply.id, '106', `你已添加了${person.name ?? apply.name}，现在可以开始聊天了。`);
+  await reloadInbox();
+  if (alias) await rememberAlias(apply.id, alias);
+  bus.emit('RefreshBook', { id: apply.id });
+}
+
+/** The remark name in the store, the alias map and the person's conversation. */
+async function rememberAlias(id: number, alias: string): Promise<void> {
+  await setUserAlias(id, alias);
+  store.commit('user/SET_ALIAS', { ...store.state.user.aliasMap, [String(id)]: alias });
+  await ReplyService.editDatas({ type: 'chat', sender: id }, { alias });
+  await utils.updateReply();
+}
+
+/** "备注": saved on the server first; only then here. */
+export async function saveRemark(id: number, alias: string): Promise<boolean> {
+  const answer = await api.setFalias({ uid: id, alias: alias.trim() });
+  if (answer.code !== 200) {
+    ElMessage.error(answer.message || '备注保存失败');
+    return false;
+  }
+  await rememberAlias(id, alias.trim());
+  bus.emit('RefreshBook', { id });
+  return true;
+}
+
+/** "删除好友": the friendship, the conversation with its messages, then the list. */
+export async function removeFriend(id: number): Promise<void> {
+  await api.deleteFriend(id);
+  await deleteLocalFriend(id);
+  const user = me()!;
+  const candidates = await MessageService.getTable([{ type: 'chat', sender: id }, { or: { type: 'chat', receiver: id } }]);
+  const ids = candidates.filter((m) => inConversation(m, 'chat', id, user.id)).map((m) => m.id);
+  if (ids.length) await MessageService.delMessages({ id: { in: ids } });
+  await ReplyService.delDataByIds({ type: 'chat', sender: id });
+  await utils.updateReply();
+  await loadFriends();
+  bus.emit('RefreshBook', { id });
+}
+
+/** The route of a one-to-one chat; its conversation is created first when there is none. */
+export async function openConversation(id: number): Promise<{ name: 'groupChat'; query: { id: string; action: '0' } }> {
+  const user = me();
+  if (user) {
+    const existing = await ReplyService.getTable({ type: 'chat', sender: Number(id), receiver: user.id });
+    if (!existing.length) {
+      const now = Date.now();
+      const record = { id: now, action: '0', sender: user.id, receiver: id, content: '', timestamp: now } as ReplyRecord;
+      const ctx = conversationContext();
+      await applyReplies([{ record, partyId: Number(id) }], ctx, new Lookups(ctx));
+    }
+    await utils.updateReply();
+  }
+  return { name: 'groupChat', query: { id: String(id), action: '0' } };
+}
