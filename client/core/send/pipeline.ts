@@ -101,6 +101,29 @@ async function deliver(
   return { row: sent, ok: true };
 }
 
+/** The local echo alone: stores and shows the row (failed at once in a removed conversation); null when refused. */
+export async function echoMessage(
+  ports: SendPorts,
+  target: ChatTarget,
+  me: Me,
+  draft: Draft,
+  onRow: RowListener,
+): Promise<OutgoingRow | null> {
+  const stored = await ports.store.insertMessage(buildEcho(target, me, draft, nowOf(ports)));
+  if (stored) onRow(stored, 1);
+  return stored;
+}
+
+/** The send step for a row already echoed (media send it once their uploads are done). */
+export function deliverEcho(ports: SendPorts, target: ChatTarget, row: OutgoingRow, onRow: RowListener): Promise<SendResult> {
+  return deliver(ports, target, row, onRow);
+}
+
+/** Marks an echoed row failed (a media upload that did not go through), so that it can be re-sent. */
+export function markSendFailed(ports: SendPorts, row: OutgoingRow, onRow: RowListener): Promise<OutgoingRow> {
+  return markFailed(ports, row, onRow);
+}
+
 /** Local echo, then the send. A removed conversation gets the echo marked failed and no request. */
 export async function sendMessage(
   ports: SendPorts,
@@ -110,10 +133,8 @@ export async function sendMessage(
   onRow: RowListener,
   robot?: RobotMention | null,
 ): Promise<SendResult> {
-  const echo = buildEcho(target, me, draft, nowOf(ports));
-  const stored = await ports.store.insertMessage(echo);
+  const stored = await echoMessage(ports, target, me, draft, onRow);
   if (!stored) return { row: null, ok: false, error: SEND_FAILED_TEXT };
-  onRow(stored, 1);
   // The conversation stays marked removed: a message that was never sent must not bring it back.
   if (target.removed) return { row: stored, ok: false };
   return deliver(ports, target, stored, onRow, robot);

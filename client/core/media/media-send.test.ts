@@ -1,0 +1,93 @@
+import { describe, expect, it, vi } from 'vitest';
+import { resendMedia, sendMedia, UPLOAD_FAILED_TEXT, type MediaMessage, type MediaPorts } from './media-send';
+import type { Answer, OutgoingRow } from '@/core/send/types';
+
+const me = { id: 1, name: '林晓' };
+const chat = { chatid: 2, chataction: '0' };
+
+/** In-memory store, an object store whose answers the test queues, and a send that always succeeds. */
+function fakePorts(uploadAnswers: Array<() => Promise<Answer | Record<string, never>>>) {
+  const rows = new Map<number, OutgoingRow>();
+  const uploads: string[] = [];
+  const shown: OutgoingRow[] = [];
+  let next = 1;
+  const ports: MediaPorts = {
+    bucket: 'ovix-chat-space',
+    now: () => 1_700_000_000_000,
+    uploadFile: vi.fn(async (_bucket, _file, key) => {
+      uploads.push(key);
+      return (uploadAnswers.shift() ?? (async () => ({ code: 200 })))();
+    }),
+    insertFile: vi.fn(async () => 77),
+    api: {
+      sendMsg: vi.fn(async () => ({ code: 200, data: 9001, timestamp: 5 })),
+      sendGroupMsg: vi.fn(),
+      messageForward: vi.fn(),
+      revokeMsg: vi.fn(),
+      callRobot: vi.fn(),
+    },
+    store: {
+      insertMessage: async (row) => {
+        const stored = { ...row, id: next++ };
+        rows.set(stored.id, stored);
+        return stored;
+      },
+      updateMessageId: async (serverId, rowId, time) => void Object.assign(rows.get(rowId)!, { messageId: serverId, loading: 0, fail: 0, timestamp: time }),
+      updateMessageState: async (rowId, loading, fail) => void Object.assign(rows.get(rowId)!, { loading, fail }),
+      updateRecall: async () => undefined,
+      deleteMessage: async () => undefined,
+      getRow: async (rowId) => ({ ...rows.get(rowId)! }),
+    },
+    conversations: { isReply: vi.fn(async () => undefined), updateReply: vi.fn(async () => undefined) },
+  };
+  return { ports, rows, uploads, shown, onRow: (r: OutgoingRow) => void shown.push(r) };
+}
+
+const picture: MediaMessage = {
+  draft: { content: '{"thumb":"t.png","image":"i.png"}', format: 1, title: '{}' },
+  uploads: [
+    { file: 'data:image/png;base64,AA==', key: 't.png' },
+    { file: new Blob(['x']), key: 'i.png' },
+  ],
+  localCopy: 'data:image/png;base64,AA==',
+};
+
+describe('sending media', () => {
+  it('echoes with the local copy, uploads thumbnail then picture, then sends', async () => {
+    const f = fakePorts([]);
+    const result = await sendMedia(f.ports, chat, me, structuredClone(picture), f.onRow);
+    expect(result.ok).toBe(true);
+    expect(f.uploads).toEqual(['t.png', 'i.png']);
+    expect(f.rows.get(1)).toMatchObject({ appendixId: 77, messageId: 9001, loading: 0, fail: 0, format: 1 });
+    // Every state of the bubble carries the local picture: the first is the echo, the last the sent row.
+    expect(f.shown[0]).toMatchObject({ loading: 1, Chatappendixscontent: picture.localCopy });
+    expect(f.shown.at(-1)).toMatchObject({ messageId: 9001, Chatappendixscontent: picture.localCopy });
+  });
+
+  it.each([
+    ['a refused grant', async () => ({})],
+    ['a storage answer other than 200', async () => ({ code: 413, message: '文件过大' })],
+    ['a failed post', async () => Promise.reject(new Error('network'))],
+  ])('%s marks the message failed and sends nothing; the red mark uploads what is missing, then sends', async (_, failure) => {
+    const f = fakePorts([async () => ({ code: 200 }), failure]);
+    const result = await sendMedia(f.ports, chat, me, structuredClone(picture), f.onRow);
+    expect(result).toMatchObject({ ok: false, error: UPLOAD_FAILED_TEXT });
+    expect(f.rows.get(1)).toMatchObject({ loading: 0, fail: 1 });
+    expect(f.ports.api.sendMsg).not.toHaveBeenCalled();
+
+    const again = await resendMedia(f.ports, chat, f.rows.get(1)!, f.onRow);
+    expect(again.ok).toBe(true);
+    // The thumbnail had gone up already; only the picture is tried again.
+    expect(f.uploads).toEqual(['t.png', 'i.png', 'i.png']);
+    expect(f.rows.get(1)).toMatchObject({ messageId: 9001, fail: 0 });
+  });
+
+  it('a removed conversation gets the echo failed, with no upload and no send', async () => {
+    const f = fakePorts([]);
+    const result = await sendMedia(f.ports, { ...chat, removed: true }, me, structuredClone(picture), f.onRow);
+    expect(result.ok).toBe(false);
+    expect(f.rows.get(1)).toMatchObject({ fail: 1, loading: 0 });
+    expect(f.uploads).toEqual([]);
+    expect(f.ports.api.sendMsg).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,107 @@
+// Media messages on the send path: the echo (with the local copy of its picture), the uploads to the object
+// store, then the send. An upload that does not go through (refused grant, failed post, an answer other than
+// 200) marks the message failed with a clear error instead of sending a message that points at nothing; the
+// prepared files are kept for this window's life, so the red mark uploads them again before re-sending.
+import { deliverEcho, echoMessage, markSendFailed, resendMessage, REFUSED_RESEND_TEXT } from '@/core/send/pipeline';
+import type { RowListener, SendResult } from '@/core/send/pipeline';
+import type { Answer, ChatTarget, Me, OutgoingRow, SendPorts } from '@/core/send/types';
+import type { Draft } from '@/core/send/echo';
+
+export const UPLOAD_FAILED_TEXT = '文件上传失败，请点击红色标记重新发送';
+
+export interface Upload {
+  file: Blob | string;
+  key: string;
+}
+
+export interface MediaMessage {
+  draft: Draft;
+  /** Uploaded in this order before the message is sent (a thumbnail or cover before the media itself). */
+  uploads: Upload[];
+  /** The thumbnail or cover as a data URL, kept as the local media copy the user's own bubble shows. */
+  localCopy?: string;
+}
+
+export interface MediaPorts extends SendPorts {
+  bucket: string;
+  /** The object store's answer, {} when no grant was given; rejects when the post itself failed. */
+  uploadFile(bucket: string, file: Blob | string, key: string): Promise<Answer | Record<string, never>>;
+  /** Stores a local media copy (Chatappendixs) and answers its row id. */
+  insertFile(content: string): Promise<number>;
+}
+
+interface Pending {
+  uploads: Upload[];
+  localCopy?: string;
+}
+
+const pending = new Map<number, Pending>();
+
+/** True while an echoed row still has uploads to do (so a re-send must do them first). */
+export const hasPendingUploads = (rowId: number) => pending.has(Number(rowId));
+
+function withLocalCopy(onRow: RowListener, localCopy?: string): RowListener {
+  // Every state the row passes through shows the local picture: the server copy may not exist yet.
+  return localCopy ? (row, reset) => onRow({ ...row, Chatappendixscontent: localCopy } as OutgoingRow, reset) : onRow;
+}
+
+/** Stores the local copy and echoes the message; the uploads wait for `uploadAndSend`. */
+export async function echoMedia(
+  ports: MediaPorts,
+  target: ChatTarget,
+  me: Me,
+  message: MediaMessage,
+  onRow: RowListener,
+): Promise<OutgoingRow | null> {
+  const appendixId = message.localCopy ? await ports.insertFile(message.localCopy) : -1;
+  const row = await echoMessage(ports, target, me, { ...message.draft, appendixId }, withLocalCopy(onRow, message.localCopy));
+  if (row && !target.removed) pending.set(Number(row.id), { uploads: message.uploads, localCopy: message.localCopy });
+  return row;
+}
+
+async function uploaded(ports: MediaPorts, upload: Upload): Promise<boolean> {
+  try {
+    const answer = await ports.uploadFile(ports.bucket, upload.file, upload.key);
+    return (answer as Answer).code === 200;
+  } catch {
+    return false;
+  }
+}
+
+/** Uploads what an echoed row still needs, in order, then sends it; the first failed upload marks it failed. */
+export async function uploadAndSend(ports: MediaPorts, target: ChatTarget, row: OutgoingRow, onRow: RowListener): Promise<SendResult> {
+  const job = pending.get(Number(row.id));
+  const show = withLocalCopy(onRow, job?.localCopy);
+  while (job?.uploads.length) {
+    if (!(await uploaded(ports, job.uploads[0]))) {
+      return { row: await markSendFailed(ports, row, show), ok: false, error: UPLOAD_FAILED_TEXT };
+    }
+    job.uploads.shift();
+  }
+  pending.delete(Number(row.id));
+  return deliverEcho(ports, target, row, show);
+}
+
+/** Echo, upload and send one media message. */
+export async function sendMedia(
+  ports: MediaPorts,
+  target: ChatTarget,
+  me: Me,
+  message: MediaMessage,
+  onRow: RowListener,
+): Promise<SendResult> {
+  const row = await echoMedia(ports, target, me, message, onRow);
+  if (!row) return { row: null, ok: false, error: UPLOAD_FAILED_TEXT };
+  if (target.removed) return { row, ok: false };
+  return uploadAndSend(ports, target, row, onRow);
+}
+
+/** The red mark of a failed message: uploads first when they never went through, else a plain re-send. */
+export async function resendMedia(ports: MediaPorts, target: ChatTarget, row: OutgoingRow, onRow: RowListener): Promise<SendResult> {
+  if (!hasPendingUploads(Number(row.id))) return resendMessage(ports, target, row, onRow);
+  if (target.removed || target.disabled) return { row, ok: false, error: REFUSED_RESEND_TEXT };
+  await ports.store.updateMessageState(Number(row.id), 1, 0);
+  const sending = { ...row, loading: 1, fail: 0 };
+  withLocalCopy(onRow, pending.get(Number(row.id))?.localCopy)(sending, 1);
+  return uploadAndSend(ports, target, sending, onRow);
+}
