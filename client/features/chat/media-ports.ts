@@ -1,0 +1,20 @@
+// The media send wired to this window: the chat send ports plus the object store and the local media copies.
+import { ChatappendixService } from '@/core/db';
+import { guid } from '@/core/media/keys';
+import type { MediaPorts } from '@/core/media/media-send';
+import type { Me } from '@/core/send';
+import { uploadFile } from '@/features/rest/upload';
+import { siteinfo } from '@/features/rest/siteinfo';
+import { chatPorts } from './chat-ports';
+
+export function mediaPorts(me: Me): MediaPorts {
+  return {
+    ...chatPorts(me),
+    bucket: siteinfo.chatSpaceBucket,
+    uploadFile: (bucket, file, key) => uploadFile(bucket, file, key),
+    async insertFile(content) {
+      const [row] = await ChatappendixService.insert([{ content, uuid: guid() }]);
+      return row ? Number(row.id) : -1;
+    },
+  };
+}
