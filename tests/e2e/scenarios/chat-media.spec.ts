@@ -1,0 +1,172 @@
+// Media messages between two people through the reference server: a picture, a file that downloads with the
+// same bytes, a failed upload and its re-send, a sticker, the sticker shop, and a voice clip from Chromium's
+// generated microphone.
+import { test, expect, type Page } from '@playwright/test';
+import { deflateSync } from 'node:zlib';
+import type { Devserver } from '../support/devserver';
+import { CHEN, LIN, openChat, useChatPair } from '../support/chat';
+import { toast } from '../support/session';
+
+const pair = useChatPair();
+let server: Devserver;
+let lin: Page;
+let chen: Page;
+test.beforeAll(() => ({ server, lin, chen } = pair));
+
+async function openPeerChats() {
+  await openChat(lin, server.apiBase, CHEN.id, '0');
+  await openChat(chen, server.apiBase, LIN.id, '0');
+}
+
+/** A solid-colour RGB PNG of the given size, made here so the test needs no picture file. */
+function png(width: number, height: number): Buffer {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (b: Buffer) => {
+    let c = 0xffffffff;
+    for (const byte of b) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type: string, data: Buffer) => {
+    const typed = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const out = Buffer.alloc(12 + data.length);
+    out.writeUInt32BE(data.length, 0);
+    typed.copy(out, 4);
+    out.writeUInt32BE(crc(typed), 8 + data.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 2;
+  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(width * 3, Buffer.from([40, 120, 220]))]);
+  const raw = Buffer.concat(Array.from({ length: height }, () => row));
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header), chunk('IDAT', deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+const loaded = (img: ReturnType<Page['locator']>) => img.evaluate((el: HTMLImageElement) => el.complete && el.naturalWidth > 0);
+
+test('a picture reaches the peer as a thumbnail from the server, fitted into the bubble', async () => {
+  await openPeerChats();
+  await lin.getByTestId('picture-input').setInputFiles({ name: 'wide.png', mimeType: 'image/png', buffer: png(960, 480) });
+
+  const mine = lin.getByTestId('picture').last();
+  await expect(mine.locator('img')).toHaveAttribute('src', /^data:image\/png/);
+  await expect(lin.getByTestId('message-item').last().getByTestId('sending')).toHaveCount(0);
+
+  const theirs = chen.getByTestId('picture').last();
+  const img = theirs.locator('img');
+  await expect(img).toHaveAttribute('src', new RegExp(`^${server.apiBase}/file/ovix-chat-space/u[0-9A-Za-z]{31}\\.png$`));
+  await expect.poll(() => loaded(img)).toBe(true);
+  // 960 × 480 went up as a 480 × 240 thumbnail, shown 200 × 100.
+  expect(await img.evaluate((el: HTMLImageElement) => [el.naturalWidth, el.naturalHeight, el.width, el.height])).toEqual([480, 240, 200, 100]);
+});
+
+test('a file reaches the peer as a card and downloads under its name with the same bytes', async () => {
+  await openPeerChats();
+  const bytes = Buffer.from('季度报告\n' + 'x'.repeat(3000), 'utf8');
+  await lin.getByTestId('file-input').setInputFiles({ name: '季度报告.txt', mimeType: 'text/plain', buffer: bytes });
+
+  const card = chen.getByTestId('file-card').filter({ hasText: '季度报告.txt' });
+  await expect(card).toContainText(`${(bytes.length / 1024).toFixed(2)}KB`);
+  const [download] = await Promise.all([chen.waitForEvent('download'), card.click()]);
+  expect(download.suggestedFilename()).toBe('季度报告.txt');
+  const stream = await download.createReadStream();
+  const chunks: Buffer[] = [];
+  for await (const c of stream) chunks.push(c as Buffer);
+  expect(Buffer.concat(chunks).equals(bytes)).toBe(true);
+});
+
+test('a file whose upload fails is marked failed with an error, and the red mark uploads and sends it', async () => {
+  await openPeerChats();
+  await lin.route('**/file/upload', (route) => route.abort());
+  await lin.getByTestId('file-input').setInputFiles({ name: '重试.txt', mimeType: 'text/plain', buffer: Buffer.from('again') });
+  const mine = lin.getByTestId('message-item').filter({ hasText: '重试.txt' });
+  await expect(mine.getByTestId('resend')).toBeVisible();
+  await expect(toast(lin, '文件上传失败')).toBeVisible();
+  await expect(chen.getByTestId('file-card').filter({ hasText: '重试.txt' })).toHaveCount(0);
+
+  await lin.unroute('**/file/upload');
+  await mine.getByTestId('resend').click();
+  await expect(mine.getByTestId('resend')).toHaveCount(0);
+  await expect(chen.getByTestId('file-card').filter({ hasText: '重试.txt' })).toBeVisible();
+});
+
+test('refuses a picture over 10 MB before anything is shown', async () => {
+  await openPeerChats();
+  const before = await lin.getByTestId('message-item').count();
+  await lin.getByTestId('picture-input').setInputFiles({ name: 'huge.jpg', mimeType: 'image/jpeg', buffer: Buffer.alloc(10 * 1024 * 1024 + 1) });
+  await expect(toast(lin, '请选择10MB以内的图片！')).toBeVisible();
+  await expect(lin.getByTestId('message-item')).toHaveCount(before);
+});
+
+test('a sticker from a pack tab reaches the peer; typed text stays in the editor', async () => {
+  await openPeerChats();
+  await lin.getByTestId('chat-editor').click();
+  await lin.getByTestId('chat-editor').pressSequentially('留着');
+  await lin.getByTestId('emoji-button').click();
+  await lin.getByTestId('pack-tab').first().click();
+  await lin.getByTestId('sticker').filter({ has: lin.locator('img[alt="点赞"]') }).click();
+
+  const theirs = chen.getByTestId('sticker-picture').last();
+  await expect(theirs).toHaveAttribute('src', `${server.apiBase}/file/ovix-emoticon-item/2`);
+  await expect.poll(() => loaded(theirs)).toBe(true);
+  await expect(lin.getByTestId('chat-editor')).toHaveText('留着');
+});
+
+test('the sticker shop subscribes to a pack, which then has its own tab', async () => {
+  await lin.getByTestId('menu-setting').click();
+  const pack = lin.getByTestId('shop-pack').filter({ hasText: '圆圆脸' });
+  await pack.hover();
+  await expect(pack.getByTestId('shop-tag')).toHaveText('订阅');
+  await pack.click();
+  await expect(toast(lin, '订阅成功')).toBeVisible();
+  await expect(pack.getByTestId('shop-tag')).toHaveText('已订阅');
+  await lin.keyboard.press('Escape');
+
+  await openChat(lin, server.apiBase, CHEN.id, '0');
+  await lin.getByTestId('emoji-button').click();
+  await expect(lin.getByTestId('pack-tab')).toHaveCount(2);
+  await lin.getByTestId('pack-tab').nth(1).click();
+  await expect(lin.getByTestId('sticker')).toHaveCount(4);
+});
+
+test('a voice clip from the microphone reaches the peer as WAV and plays', async () => {
+  await openPeerChats();
+  await lin.getByTestId('voice-button').click();
+  await expect(lin.getByTestId('voice-bar')).toBeVisible();
+  await lin.waitForTimeout(1600);
+  await lin.getByTestId('voice-send').click();
+  await expect(lin.getByTestId('voice-bar')).toHaveCount(0);
+
+  const theirs = chen.getByTestId('voice-bubble').last();
+  await expect(theirs).toContainText('″');
+  const content = await chen.evaluate(async () => {
+    const rows = await new Promise<unknown[]>((resolve) => {
+      const open = indexedDB.open(`ovixWeb_${10002}`);
+      open.onsuccess = () => {
+        const req = open.result.transaction('Messages').objectStore('Messages').getAll();
+        req.onsuccess = () => resolve(req.result);
+      };
+    });
+    const voice = (rows as Array<{ format: number; content: string }>).filter((r) => Number(r.format) === 2).pop();
+    return JSON.parse(voice!.content) as { file: string; length: number; size: number };
+  });
+  expect(content.file).toMatch(/^u[0-9A-Za-z]{31}\.wav$/);
+  // About 1.6 seconds were recorded; the length is whole seconds, at least 1.
+  expect(content.length).toBeGreaterThanOrEqual(1);
+  expect(content.length).toBeLessThanOrEqual(4);
+  await expect(theirs).toContainText(`${content.length}″`);
+  const stored = await chen.request.get(`${server.apiBase}/file/ovix-chat-space/${content.file}`);
+  const body = await stored.body();
+  expect(body.subarray(0, 4).toString('latin1')).toBe('RIFF');
+  expect(body.readUInt32LE(24)).toBe(16000);
+  expect(body.length).toBe(content.size);
+
+  await theirs.click();
+  await expect(theirs).toHaveAttribute('data-playing', '1');
+});
