@@ -8,6 +8,7 @@
 #include "commands/screenshot_commands.h"
 #include "commands/shell_commands.h"
 #include "commands/sound_commands.h"
+#include "commands/update_commands.h"
 #include "platform/linux/desktop_services.h"
 #include "platform/linux/keychain_credential_store.h"
 #include "services/screenshot/qt_screen_grabber.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QWebEngineNotification>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -73,6 +75,19 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
     addShellCommands(m_commands, *m_windows, *m_desktop);
     addOcrCommands(m_commands);
     addScreenshotCommands(m_commands, m_states, m_screenGrabber);
+    UpdateDownloadEnv updateEnv;
+    updateEnv.downloadsFolder = [](QString &folder) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        return folder.isEmpty() ? QStringLiteral("系统没有下载目录") : QString();
+    };
+    // The download runs on the task pool; the desktop is reached from the main thread.
+    updateEnv.openFile = [this](const QString &path) {
+        QString error;
+        QMetaObject::invokeMethod(qApp, [&] { error = m_desktop->openUrl(QUrl::fromLocalFile(path)); },
+                                  Qt::BlockingQueuedConnection);
+        return error;
+    };
+    addUpdateCommands(m_commands, m_states, updateEnv);
     addCredentialCommands(m_commands, std::make_shared<KeychainCredentialStore>(QStringLiteral("com.harlume.ovix"),
                                                                                 QStringLiteral("login")));
 
