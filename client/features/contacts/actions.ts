@@ -106,10 +106,18 @@ async function storeLocalNotice(peer: number, action: string, content: string): 
   await applyReplies([{ record, partyId: peer }], ctx, new Lookups(ctx));
 }
 
-/** "同意": the server first; then the person is a friend here too, with a notice opening the conversation. */
-export async function acceptRequest(apply: Apply, remark: string): Promise<void> {
+/**
+ * "同意": the server first; then the person is a friend here too, with a notice opening the conversation. A refusal
+ * (the request was withdrawn or accepted elsewhere) changes nothing here: the person would otherwise look like a
+ * friend the server does not know of. True when accepted.
+ */
+export async function acceptRequest(apply: Apply, remark: string): Promise<boolean> {
   const alias = remark.trim();
-  await api.agreeFriend({ uid: apply.id, alias });
+  const agreed = await api.agreeFriend({ uid: apply.id, alias });
+  if (agreed.code !== 200) {
+    ElMessage.error(agreed.message || '好友申请已失效');
+    return false;
+  }
   const answer = await api.getUserInfo(apply.id);
   const person = answer.code === 200 && answer.data ? answer.data : { id: apply.id, name: apply.name };
   await insertFriend(apply.id, { ...person, ...(alias ? { alias } : {}) });
@@ -118,6 +126,7 @@ export async function acceptRequest(apply: Apply, remark: string): Promise<void>
   await reloadInbox();
   if (alias) await rememberAlias(apply.id, alias);
   bus.emit('RefreshBook', { id: apply.id });
+  return true;
 }
 
 /** The remark name in the store, the alias map and the person's conversation. */

@@ -94,3 +94,19 @@ test('a request found by phone is accepted live; both are friends, remarks show 
   await entry(zhao, 'chat', LIN.id).click();
   await expect(bubble(zhao, '你好磊哥')).toBeVisible();
 });
+
+test('the organization directory lists departments, the leader first, and a colleague\'s organization rows', async () => {
+  await zhao.getByTestId('menu-organization').click();
+  const departments = zhao.getByTestId('org-department-name');
+  await expect(departments).toHaveText(['研发中心', '产品部', '市场部']);
+  await departments.filter({ hasText: '研发中心' }).click();
+  await expect(departments).toHaveText(['前端组']);
+  const members = zhao.getByTestId('org-member');
+  await expect(members.first()).toContainText('陈默主管');
+  await members.first().click();
+  await expect(zhao.getByTestId('profile-name')).toHaveText('陈默');
+  await expect(zhao.getByTestId('profile')).toContainText('澜歌科技');
+  await expect(zhao.getByTestId('profile')).toContainText('技术总监');
+  await zhao.getByTestId('org-back').click();
+  await expect(departments).toHaveCount(3);
+});
