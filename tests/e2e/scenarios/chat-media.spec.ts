@@ -1,4 +1,4 @@
-// Media messages between two people through the reference server: a picture, a file that downloads with the
+// Media messages between two people through the reference server: a picture, a video, a file that downloads with the
 // same bytes, a failed upload and its re-send, a sticker, the sticker shop, and a voice clip from Chromium's
 // generated microphone.
 import { test, expect, type Page } from '@playwright/test';
@@ -64,6 +64,46 @@ test('a picture reaches the peer as a thumbnail from the server, fitted into the
   await expect.poll(() => loaded(img)).toBe(true);
   // 960 × 480 went up as a 480 × 240 thumbnail, shown 200 × 100.
   expect(await img.evaluate((el: HTMLImageElement) => [el.naturalWidth, el.naturalHeight, el.width, el.height])).toEqual([480, 240, 200, 100]);
+});
+
+test('a video reaches the peer with its cover and plays in the preview layer', async () => {
+  await openPeerChats();
+  // A short portrait WebM recorded from a canvas in the page, so the test needs no video file.
+  const base64 = await lin.evaluate(async () => {
+    const canvas = Object.assign(document.createElement('canvas'), { width: 320, height: 480 });
+    const ctx = canvas.getContext('2d')!;
+    const recorder = new MediaRecorder(canvas.captureStream(25), { mimeType: 'video/webm' });
+    const chunks: Blob[] = [];
+    recorder.ondataavailable = (e) => chunks.push(e.data);
+    const stopped = new Promise((resolve) => (recorder.onstop = resolve));
+    recorder.start();
+    for (let i = 0; i < 30; i++) {
+      ctx.fillStyle = `hsl(${i * 12}, 70%, 50%)`;
+      ctx.fillRect(0, 0, 320, 480);
+      await new Promise((r) => setTimeout(r, 40));
+    }
+    recorder.stop();
+    await stopped;
+    const bytes = new Uint8Array(await new Blob(chunks).arrayBuffer());
+    let text = '';
+    for (const b of bytes) text += String.fromCharCode(b);
+    return btoa(text);
+  });
+  await lin.getByTestId('video-input').setInputFiles({ name: 'clip.webm', mimeType: 'video/webm', buffer: Buffer.from(base64, 'base64') });
+
+  await expect(lin.getByTestId('video').last().locator('img')).toHaveAttribute('src', /^data:image\/png/);
+  const theirs = chen.getByTestId('video').last();
+  const cover = theirs.locator('img');
+  await expect(cover).toHaveAttribute('src', new RegExp(`^${server.apiBase}/file/ovix-chat-space/u[0-9A-Za-z]{31}\\.png$`));
+  await expect.poll(() => loaded(cover)).toBe(true);
+  // Portrait 320 × 480: shown 133 × 200.
+  expect(await cover.evaluate((el: HTMLImageElement) => [el.width, el.height])).toEqual([133, 200]);
+
+  await theirs.click();
+  const player = chen.getByTestId('video-layer').locator('video');
+  await expect(player).toHaveAttribute('src', new RegExp(`/file/ovix-chat-space/u[0-9A-Za-z]{31}\\.mp4$`));
+  await expect.poll(() => player.evaluate((v: HTMLVideoElement) => v.readyState >= 1 && v.videoHeight)).toBe(480);
+  await chen.getByTestId('video-layer').click({ position: { x: 5, y: 5 } });
 });
 
 test('a file reaches the peer as a card and downloads under its name with the same bytes', async () => {
