@@ -11,6 +11,7 @@ import { shellPlugin } from './features/shell/plugin';
 import { store } from './store';
 import { installDispatcher } from './features/conversations/dispatch';
 import { installAlerts } from './features/alerts/install';
+import { installUpdates } from './features/update/install';
 import { installContacts } from './features/contacts/install';
 
 document.title = siteinfo.webName;
@@ -33,6 +34,8 @@ installContacts();
 
 const router = buildRouter();
 setNavigator((path) => router.push(path));
+
+installUpdates();
 
 const app = createApp(App);
 app.use(router);

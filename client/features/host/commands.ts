@@ -1,5 +1,5 @@
 // Typed wrappers of the host's own commands.
-import { invoke } from './bridge';
+import { invoke, type ProgressChannel } from './bridge';
 
 export const getAppVersion = () => invoke<string>('get_app_version');
 
@@ -29,3 +29,21 @@ export const clearLoginCredentials = () => invoke<null>('clear_login_credentials
 
 /** Closes every child web view of the in-app browser, in any window. */
 export const closeBrowserWebviews = () => invoke<null>('close_browser_webviews');
+
+/** What `check_for_update` answers. */
+export interface UpdateCheckResult {
+  current_version: string;
+  latest_version: string;
+  available: boolean;
+  notes: string;
+  url: string | null;
+  published_at: string | null;
+}
+
+export const checkForUpdate = (manifestUrl: string) => invoke<UpdateCheckResult>('check_for_update', { manifestUrl });
+
+/** Resolves with the saved installer's path; rejects with a text containing "CANCELLED" after a cancellation. */
+export const downloadUpdate = (url: string, fileName: string, onEvent: ProgressChannel) =>
+  invoke<string>('download_update', { url, fileName, onEvent });
+
+export const cancelUpdateDownload = () => invoke<null>('cancel_update_download');

@@ -1,0 +1,57 @@
+// The update flow wired to the host, the widget kit's toasts and the dialogs. Loaded on first use, so the entry of
+// the client carries none of it.
+import { h, reactive, render, type Component } from 'vue';
+import { ElMessage } from 'element-plus';
+import 'element-plus/es/components/message/style/css';
+import { cancelUpdateDownload, checkForUpdate, downloadUpdate, isInDesktopHost, progressChannel } from '@/features/host';
+import { siteinfo } from '@/features/rest/siteinfo';
+import { holdBrowserView, releaseBrowserView } from '@/features/browser/layer';
+import { createUpdateFlow, type UpdateUi } from './update-flow';
+import type { DownloadProgress } from './format';
+import UpdateNotice from './UpdateNotice.vue';
+import UpdateDownload from './UpdateDownload.vue';
+
+/** Shows a component in a layer of its own; the browser's native views step aside while it is open. */
+function mountLayer(component: Component, props: Record<string, unknown>): { close(): void } {
+  const host = document.createElement('div');
+  document.body.appendChild(host);
+  holdBrowserView();
+  let open = true;
+  const close = () => {
+    if (!open) return;
+    open = false;
+    render(null, host);
+    host.remove();
+    releaseBrowserView();
+  };
+  render(h(component, { ...props, onClose: close }), host);
+  return { close };
+}
+
+const ui: UpdateUi = {
+  toast(type, message, duration) {
+    return ElMessage({ type, message, duration });
+  },
+  openNotice(result, onUpdate) {
+    return mountLayer(UpdateNotice, { result, onUpdate });
+  },
+  openDownload(initial, onCancel) {
+    const view = reactive(initial);
+    return { view, ...mountLayer(UpdateDownload, { view, onCancel }) };
+  },
+};
+
+export const updateFlow = createUpdateFlow({
+  host: {
+    inHost: isInDesktopHost,
+    check: checkForUpdate,
+    download: (url, fileName, onEvent) => downloadUpdate(url, fileName, progressChannel<DownloadProgress>(onEvent)),
+    cancel: cancelUpdateDownload,
+  },
+  ui,
+  manifestUrl: () => siteinfo.updateManifestUrl,
+  later: (fn, ms) => void setTimeout(fn, ms),
+  now: () => Date.now(),
+});
+
+export const promptUpdateCheck = updateFlow.promptUpdateCheck;
