@@ -29,7 +29,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineNotification>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlScheme>
@@ -118,6 +120,29 @@ HostApp::~HostApp()
     delete m_profile;
 }
 
+namespace {
+
+// A file the client downloads (a file message's card) is saved in the Downloads folder under the name the
+// server gave it, which the engine has already made safe and unique. Downloads that another page starts are
+// not saved: nothing outside the app decides what lands on the disk.
+void saveAppDownload(QWebEngineDownloadRequest *download)
+{
+    const QWebEnginePage *page = download->page();
+    if (!page || !isAppOrigin(page->url())) {
+        qWarning().noquote() << "download refused from" << loggableUrl(page ? page->url() : QUrl());
+        download->cancel();
+        return;
+    }
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath();
+    QDir().mkpath(dir);
+    download->setDownloadDirectory(dir);
+    download->accept();
+}
+
+} // namespace
+
 void HostApp::setUpProfile(const AppOptions &options)
 {
     const QString dir = options.resolvedProfileDir();
@@ -136,6 +161,7 @@ void HostApp::setUpProfile(const AppOptions &options)
     m_profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     m_assets = std::make_unique<AssetSchemeHandler>(embeddedClientFiles());
     m_profile->installUrlSchemeHandler(kAppScheme, m_assets.get());
+    QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, m_profile, &saveAppDownload);
 }
 
 void HostApp::setUpTray()
