@@ -1,7 +1,7 @@
 // A file message inside the desktop host: the card's download is saved into the Downloads folder under the
-// file's name, with the bytes that were sent.
+// file's name, with the bytes that were sent, and never over a file already there.
 import { test, expect } from '@playwright/test';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startDevserver } from '../support/devserver';
@@ -50,6 +50,12 @@ test('a file card saves the file into the Downloads folder under its name', asyn
 
     const saved = join(downloads, '会议纪要.txt');
     await expect.poll(() => existsSync(saved) && readFileSync(saved).equals(bytes), { timeout: 15_000 }).toBe(true);
+
+    // A second download keeps the first file.
+    writeFileSync(saved, 'edited');
+    await card.click();
+    await expect.poll(() => readdirSync(downloads).sort(), { timeout: 15_000 }).toEqual(['会议纪要 (1).txt', '会议纪要.txt']);
+    expect(readFileSync(saved, 'utf8')).toBe('edited');
   } finally {
     await host.stop();
     await server.stop();
