@@ -1,6 +1,6 @@
 // Media messages between two people through the reference server: a picture, a video, a file that downloads with the
-// same bytes, a failed upload and its re-send, a sticker, the sticker shop, and a voice clip from Chromium's
-// generated microphone.
+// same bytes, a failed upload and its re-send, paste and drop, a location, a sticker, the sticker shop, and a voice
+// clip from Chromium's generated microphone.
 import { test, expect, type Page } from '@playwright/test';
 import { deflateSync } from 'node:zlib';
 import type { Devserver } from '../support/devserver';
@@ -134,6 +134,55 @@ test('a file whose upload fails is marked failed with an error, and the red mark
   await mine.getByTestId('resend').click();
   await expect(mine.getByTestId('resend')).toHaveCount(0);
   await expect(chen.getByTestId('file-card').filter({ hasText: '重试.txt' })).toBeVisible();
+});
+
+test('a pasted file and a dropped picture wait in the confirm view; a drop of two files is refused', async () => {
+  await openPeerChats();
+  await lin.getByTestId('chat-editor').evaluate((editor) => {
+    const data = new DataTransfer();
+    data.items.add(new File(['粘贴的内容'], '粘贴.txt', { type: 'text/plain' }));
+    editor.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+  await expect(lin.getByTestId('paste-confirm')).toContainText('粘贴.txt');
+  await expect(lin.getByTestId('paste-confirm')).toContainText('1KB');
+  await lin.getByTestId('paste-send').click();
+  await expect(chen.getByTestId('file-card').filter({ hasText: '粘贴.txt' })).toBeVisible();
+
+  const drop = (files: Array<{ name: string; base64: string; type: string }>) =>
+    lin.getByTestId('chat-view').evaluate((view, list) => {
+      const data = new DataTransfer();
+      for (const f of list) data.items.add(new File([Uint8Array.from(atob(f.base64), (c) => c.charCodeAt(0))], f.name, { type: f.type }));
+      view.dispatchEvent(new DragEvent('dragover', { dataTransfer: data, bubbles: true, cancelable: true }));
+      view.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    }, files);
+  const picture = { name: 'drop.png', base64: png(120, 90).toString('base64'), type: 'image/png' };
+  await drop([picture, picture]);
+  await expect(toast(lin, '暂时支持拖拽一张图片')).toBeVisible();
+  await expect(lin.getByTestId('paste-confirm')).toHaveCount(0);
+
+  await drop([picture]);
+  await expect(lin.getByTestId('paste-confirm').locator('img')).toBeVisible();
+  await lin.getByTestId('paste-send').click();
+  const theirs = chen.getByTestId('picture').last().locator('img');
+  await expect(theirs).toHaveAttribute('width', '120');
+  await expect.poll(() => loaded(theirs)).toBe(true);
+});
+
+test('a location picked on the map reaches the peer with its name and snapshot', async () => {
+  await openPeerChats();
+  await lin.getByTestId('location-button').click();
+  await lin.getByTestId('location-send').click();
+  await expect(toast(lin, '请先在地图上点选一个位置')).toBeVisible();
+  await lin.getByTestId('location-map').click({ position: { x: 200, y: 120 } });
+  await lin.getByTestId('location-address').fill('外滩观景台');
+  await lin.getByTestId('location-send').click();
+
+  const theirs = chen.getByTestId('location').last();
+  await expect(theirs).toContainText('外滩观景台');
+  const snapshot = theirs.locator('img');
+  await expect(snapshot).toHaveAttribute('src', new RegExp(`/file/ovix-chat-space/u[0-9A-Za-z]{31}\\.jpg$`));
+  await expect.poll(() => loaded(snapshot)).toBe(true);
+  expect(await snapshot.evaluate((el: HTMLImageElement) => [el.naturalWidth, el.naturalHeight])).toEqual([200, 100]);
 });
 
 test('refuses a picture over 10 MB before anything is shown', async () => {
