@@ -1,8 +1,10 @@
 // The in-app browser inside the host: a link in a chat opens a tab whose page (served on loopback by the test) is
-// a child web view of the main window without the bridge; a second link adds a tab; leaving the page removes
-// every browser view.
+// a child web view of the main window without the bridge; an update notice over the page hides the view while it
+// is open; leaving the page removes every browser view.
 import { test, expect, type Page } from '@playwright/test';
 import { createServer, type Server } from 'node:http';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { startDevserver } from '../support/devserver';
 import { invoke, startHost, type RunningHost } from '../support/host';
 import { DEMO_PASSWORD, submitLogin } from '../support/session';
@@ -71,6 +73,17 @@ test('a link in a chat opens in a browser tab without the bridge; leaving the pa
     const holder = await main.getByTestId('browser-holder').boundingBox();
     const viewport = await first.evaluate(() => [innerWidth, innerHeight]);
     expect(viewport).toEqual([Math.round(holder!.width), Math.round(holder!.height)]);
+
+    // An overlay (the update notice) hides the page's view; closing it shows the view again.
+    mkdirSync(join(server.dataDir, 'update'), { recursive: true });
+    writeFileSync(join(server.dataDir, 'update', 'update.json'), JSON.stringify({ version: '9.0.0' }));
+    const visibility = () => first.evaluate(() => document.visibilityState);
+    expect(await visibility()).toBe('visible');
+    await main.evaluate(() => (window as any).__OVIX_BRIDGE__.emit('tray-check-update'));
+    await expect(main.getByTestId('update-notice')).toBeVisible();
+    await expect.poll(visibility).toBe('hidden');
+    await main.getByTestId('update-close').click();
+    await expect.poll(visibility).toBe('visible');
 
     // An address typed into the field replaces the tab's view; the tab keeps its label.
     await main.getByTestId('browser-address').fill(`${pages.base}/second`);
