@@ -59,7 +59,11 @@ export async function sendRequest(uid: number, text: string, successText = 'å·²ç
     return false;
   }
   const answer = await api.applyFriend(uid, text);
-  if (answer.code !== 200) return false;
+  if (answer.code !== 200) {
+    // The layer stays open with the text, so the person can change what the server refused.
+    if (answer.message) ElMessage.error(answer.message);
+    return false;
+  }
   ElMessage.success(successText);
   return true;
 }
