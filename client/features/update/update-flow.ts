@@ -69,8 +69,10 @@ export function createUpdateFlow(deps: UpdateDeps) {
         result,
         result.url
           ? () => {
+              // The download dialog opens before the notice closes, so the browser's views stay hidden throughout.
+              const downloading = startDownload(result);
               notice.close();
-              void startDownload(result);
+              void downloading;
             }
           : undefined,
       );
