@@ -1,6 +1,6 @@
-// Media messages between two people through the reference server: a picture, a video, a file that downloads with the
-// same bytes, a failed upload and its re-send, paste and drop, a location, a sticker, the sticker shop, and a voice
-// clip from Chromium's generated microphone.
+// Media messages between two people through the reference server: a picture, a GIF, a video, a file that downloads
+// with the same bytes, a failed upload and its re-send, paste and drop, a location, a sticker, the sticker shop,
+// and a voice clip from Chromium's generated microphone.
 import { test, expect, type Page } from '@playwright/test';
 import { deflateSync } from 'node:zlib';
 import type { Devserver } from '../support/devserver';
@@ -48,6 +48,24 @@ function png(width: number, height: number): Buffer {
   return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header), chunk('IDAT', deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
 }
 
+/** The content of the newest stored message of this format in the person's local store. */
+async function lastContent<T>(page: Page, userId: number, format: number): Promise<T> {
+  return page.evaluate(
+    async ([userId, format]) => {
+      const rows = await new Promise<Array<{ format: number; content: string }>>((resolve, reject) => {
+        const open = indexedDB.open(`ovixWeb_${userId}`);
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const req = open.result.transaction('Messages').objectStore('Messages').getAll();
+          req.onsuccess = () => resolve(req.result);
+        };
+      });
+      return JSON.parse(rows.filter((r) => Number(r.format) === format).pop()!.content);
+    },
+    [userId, format] as const,
+  );
+}
+
 const loaded = (img: ReturnType<Page['locator']>) => img.evaluate((el: HTMLImageElement) => el.complete && el.naturalWidth > 0);
 
 test('a picture reaches the peer as a thumbnail from the server, fitted into the bubble', async () => {
@@ -64,6 +82,20 @@ test('a picture reaches the peer as a thumbnail from the server, fitted into the
   await expect.poll(() => loaded(img)).toBe(true);
   // 960 × 480 went up as a 480 × 240 thumbnail, shown 200 × 100.
   expect(await img.evaluate((el: HTMLImageElement) => [el.naturalWidth, el.naturalHeight, el.width, el.height])).toEqual([480, 240, 200, 100]);
+});
+
+test('a GIF goes up unchanged, as thumbnail and as picture', async () => {
+  await openPeerChats();
+  const gif = Buffer.from('R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==', 'base64');
+  await lin.getByTestId('picture-input').setInputFiles({ name: 'dot.GIF', mimeType: 'image/gif', buffer: gif });
+  await expect.poll(() => loaded(chen.getByTestId('picture').last().locator('img'))).toBe(true);
+  const content = await lastContent<{ thumb: string; image: string; tw: number; th: number }>(chen, CHEN.id, 1);
+  expect(content).toMatchObject({ tw: 1, th: 1 });
+  for (const key of [content.thumb, content.image]) {
+    expect(key).toMatch(/\.gif$/);
+    const stored = await chen.request.get(`${server.apiBase}/file/ovix-chat-space/${key}`);
+    expect((await stored.body()).equals(gif)).toBe(true);
+  }
 });
 
 test('a video reaches the peer with its cover and plays in the preview layer', async () => {
@@ -234,17 +266,7 @@ test('a voice clip from the microphone reaches the peer as WAV and plays', async
 
   const theirs = chen.getByTestId('voice-bubble').last();
   await expect(theirs).toContainText('″');
-  const content = await chen.evaluate(async () => {
-    const rows = await new Promise<unknown[]>((resolve) => {
-      const open = indexedDB.open(`ovixWeb_${10002}`);
-      open.onsuccess = () => {
-        const req = open.result.transaction('Messages').objectStore('Messages').getAll();
-        req.onsuccess = () => resolve(req.result);
-      };
-    });
-    const voice = (rows as Array<{ format: number; content: string }>).filter((r) => Number(r.format) === 2).pop();
-    return JSON.parse(voice!.content) as { file: string; length: number; size: number };
-  });
+  const content = await lastContent<{ file: string; length: number; size: number }>(chen, CHEN.id, 2);
   expect(content.file).toMatch(/^u[0-9A-Za-z]{31}\.wav$/);
   // About 1.6 seconds were recorded; the length is whole seconds, at least 1.
   expect(content.length).toBeGreaterThanOrEqual(1);
