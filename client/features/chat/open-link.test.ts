@@ -26,6 +26,8 @@ describe('openMessageLink', () => {
     [' data:text/html,x', null],
     ['file:///etc/passwd', null],
     ['/relative', null],
+    ['#top', null],
+    ['a.cn:8080?q=1', 'https://a.cn:8080?q=1'],
   ])('in a browser, %s opens %s in a new tab', async (url, opened) => {
     const open = vi.spyOn(window, 'open').mockReturnValue(null);
     expect(await openMessageLink(url)).toBe(opened !== null);

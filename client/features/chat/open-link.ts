@@ -5,13 +5,14 @@ import { isInDesktopHost } from '@/features/host/bridge';
 import { normalizeUrl, openExternalUrl, openInternalBrowser } from '@/features/browser/open';
 
 const WEB = /^https?:\/\//i;
-const ANY_SCHEME = /^[a-z][a-z0-9+.-]*:/i;
+// "a.cn" or "www.a.cn:8080/x": a host name with a dot, no scheme.
+const BARE_HOST = /^[a-z0-9-]+(?:\.[a-z0-9-]+)+(?::\d+)?(?:[/?#]|$)/i;
 
 export async function openMessageLink(url: string, title = ''): Promise<boolean> {
   const text = String(url ?? '').trim();
   if (/^mailto:/i.test(text)) return openExternalUrl(text);
   // An address written without a scheme ("a.cn/x") is a web address.
-  const target = WEB.test(text) ? text : !ANY_SCHEME.test(text) && /^[^/\\]/.test(text) ? normalizeUrl(text) : '';
+  const target = WEB.test(text) ? text : BARE_HOST.test(text) ? normalizeUrl(text) : '';
   if (!target) return false;
   if (isInDesktopHost()) return openInternalBrowser(target, title);
   window.open(target, '_blank', 'noopener,noreferrer');
