@@ -1,12 +1,12 @@
 import { describe, expect, it, vi } from 'vitest';
-import { resendMedia, sendMedia, UPLOAD_FAILED_TEXT, type MediaMessage, type MediaPorts } from './media-send';
+import { mediaKeys, MEDIA_GONE_TEXT, resendMedia, sendMedia, UPLOAD_FAILED_TEXT, type MediaMessage, type MediaPorts } from './media-send';
 import type { Answer, OutgoingRow } from '@/core/send/types';
 
 const me = { id: 1, name: '林晓' };
 const chat = { chatid: 2, chataction: '0' };
 
 /** In-memory store, an object store whose answers the test queues, and a send that always succeeds. */
-function fakePorts(uploadAnswers: Array<() => Promise<Answer | Record<string, never>>>) {
+function fakePorts(uploadAnswers: Array<() => Promise<Answer | Record<string, never>>>, storedKeys: string[] = []) {
   const rows = new Map<number, OutgoingRow>();
   const uploads: string[] = [];
   const shown: OutgoingRow[] = [];
@@ -19,6 +19,7 @@ function fakePorts(uploadAnswers: Array<() => Promise<Answer | Record<string, ne
       return (uploadAnswers.shift() ?? (async () => ({ code: 200 })))();
     }),
     insertFile: vi.fn(async () => 77),
+    isStored: async (key) => storedKeys.includes(key) || uploads.includes(key),
     api: {
       sendMsg: vi.fn(async () => ({ code: 200, data: 9001, timestamp: 5 })),
       sendGroupMsg: vi.fn(),
@@ -90,4 +91,20 @@ describe('sending media', () => {
     expect(f.uploads).toEqual([]);
     expect(f.ports.api.sendMsg).not.toHaveBeenCalled();
   });
+
+  it('after a reload, a failed picture whose files never reached the store is not re-sent', async () => {
+    const failed = { ...structuredClone(picture.draft), id: 42, fail: 1, loading: 0 } as unknown as OutgoingRow;
+    const f = fakePorts([], ['t.png']);
+    expect(await resendMedia(f.ports, chat, failed, f.onRow)).toMatchObject({ ok: false, error: MEDIA_GONE_TEXT });
+    expect(f.ports.api.sendMsg).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    [1, '{"thumb":"a.jpg","image":"b.jpg"}', ['a.jpg', 'b.jpg']],
+    [2, '{"url":"https://x/y.wav"}', []],
+    [3, '{"image":"c.png","video":"v.mp4"}', ['c.png', 'v.mp4']],
+    [4, '{"file":"f.pdf","name":"f.pdf"}', ['f.pdf']],
+    [0, 'text', []],
+    [4, 'not json', []],
+  ])('format %i with %s points at %j', (format, content, keys) => expect(mediaKeys(format, content)).toEqual(keys));
 });

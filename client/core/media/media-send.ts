@@ -8,6 +8,7 @@ import type { Answer, ChatTarget, Me, OutgoingRow, SendPorts } from '@/core/send
 import type { Draft } from '@/core/send/echo';
 
 export const UPLOAD_FAILED_TEXT = '文件上传失败，请点击红色标记重新发送';
+export const MEDIA_GONE_TEXT = '文件未上传成功且已无法重新上传，请重新选择发送';
 
 export interface Upload {
   file: Blob | string;
@@ -28,6 +29,8 @@ export interface MediaPorts extends SendPorts {
   uploadFile(bucket: string, file: Blob | string, key: string): Promise<Answer | Record<string, never>>;
   /** Stores a local media copy (Chatappendixs) and answers its row id. */
   insertFile(content: string): Promise<number>;
+  /** Whether the object store holds this chat media key (true when that cannot be told). */
+  isStored(key: string): Promise<boolean>;
 }
 
 interface Pending {
@@ -96,9 +99,29 @@ export async function sendMedia(
   return uploadAndSend(ports, target, row, onRow);
 }
 
-/** The red mark of a failed message: uploads first when they never went through, else a plain re-send. */
+/** The object store keys a media message points at. */
+export function mediaKeys(format: number, content: string): string[] {
+  let c: Record<string, unknown> = {};
+  try {
+    c = JSON.parse(content) ?? {};
+  } catch {
+    return [];
+  }
+  const fields = ({ 1: ['thumb', 'image'], 2: ['file'], 3: ['image', 'video'], 4: ['file'] } as Record<number, string[]>)[Number(format)] ?? [];
+  return fields.map((f) => c[f]).filter((k): k is string => typeof k === 'string' && k !== '' && !/^https?:/i.test(k));
+}
+
+/**
+ * The red mark of a failed message: uploads first when they never went through, else a plain re-send. A media
+ * message whose files are neither stored nor held here any more (its uploads failed before a reload) is not
+ * sent: the peer would get a message that points at nothing.
+ */
 export async function resendMedia(ports: MediaPorts, target: ChatTarget, row: OutgoingRow, onRow: RowListener): Promise<SendResult> {
-  if (!hasPendingUploads(Number(row.id))) return resendMessage(ports, target, row, onRow);
+  if (!hasPendingUploads(Number(row.id))) {
+    const stored = await Promise.all(mediaKeys(row.format, row.content).map((k) => ports.isStored(k).catch(() => true)));
+    if (stored.includes(false)) return { row, ok: false, error: MEDIA_GONE_TEXT };
+    return resendMessage(ports, target, row, onRow);
+  }
   if (target.removed || target.disabled) return { row, ok: false, error: REFUSED_RESEND_TEXT };
   await ports.store.updateMessageState(Number(row.id), 1, 0);
   const sending = { ...row, loading: 1, fail: 0 };
