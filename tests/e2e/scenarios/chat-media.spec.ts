@@ -74,7 +74,7 @@ test('a picture reaches the peer as a thumbnail from the server, fitted into the
 
   const mine = lin.getByTestId('picture').last();
   await expect(mine.locator('img')).toHaveAttribute('src', /^data:image\/png/);
-  await expect(lin.getByTestId('message-item').last().getByTestId('sending')).toHaveCount(0);
+  await expect(lin.getByTestId('message-item').last().getByTestId('uploading')).toHaveCount(0);
 
   const theirs = chen.getByTestId('picture').last();
   const img = theirs.locator('img');
@@ -82,6 +82,14 @@ test('a picture reaches the peer as a thumbnail from the server, fitted into the
   await expect.poll(() => loaded(img)).toBe(true);
   // 960 × 480 went up as a 480 × 240 thumbnail, shown 200 × 100.
   expect(await img.evaluate((el: HTMLImageElement) => [el.naturalWidth, el.naturalHeight, el.width, el.height])).toEqual([480, 240, 200, 100]);
+
+  // A click previews the full picture.
+  await theirs.click();
+  const full = chen.locator('.el-image-viewer__wrapper img.el-image-viewer__img');
+  await expect(full).toHaveAttribute('src', new RegExp(`^${server.apiBase}/file/ovix-chat-space/u[0-9A-Za-z]{31}\\.png$`));
+  await expect.poll(() => full.evaluate((el: HTMLImageElement) => el.naturalWidth)).toBe(960);
+  await chen.keyboard.press('Escape');
+  await expect(full).toHaveCount(0);
 });
 
 test('a GIF goes up unchanged, as thumbnail and as picture', async () => {
