@@ -97,6 +97,7 @@ QString readWindowRequest(const QJsonObject &options, WindowRequest &wanted)
         readBool("resizable", wanted.resizable), readBool("maximized", wanted.maximized),
         readBool("decorations", wanted.decorations), readBool("alwaysOnTop", wanted.alwaysOnTop),
         readBool("visible", wanted.visible),     readBool("focus", wanted.focus),
+        readBool("skipTaskbar", wanted.skipTaskbar),
     };
     for (const QString &error : errors) {
         if (!error.isEmpty())
@@ -157,6 +158,24 @@ void addWindowCommands(CommandTable &table, WindowShell &windows)
                Execution::MainThread, [&windows](const CommandRequest &request) {
                    return fromError(QString(), windows.setAlwaysOnTop(targetWindow(windows, request),
                                                                       request.args().value("value").toBool()));
+               }});
+    table.add({"shell:window_monitor", {{"label", ArgType::String, false}}, Execution::MainThread,
+               [&windows](const CommandRequest &request) {
+                   MonitorInfo monitor;
+                   const QString error = windows.monitorOf(targetWindow(windows, request), monitor);
+                   if (!error.isEmpty())
+                       return CommandOutcome::failure(error);
+                   return CommandOutcome::success(QJsonObject{{"x", monitor.x},
+                                                              {"y", monitor.y},
+                                                              {"width", monitor.width},
+                                                              {"height", monitor.height},
+                                                              {"scaleFactor", monitor.scaleFactor}});
+               }});
+    table.add({"shell:window_set_fullscreen",
+               {{"label", ArgType::String, false}, {"value", ArgType::Boolean}},
+               Execution::MainThread, [&windows](const CommandRequest &request) {
+                   return fromError(QString(), windows.setFullscreen(targetWindow(windows, request),
+                                                                     request.args().value("value").toBool()));
                }});
     table.add({"shell:window_start_dragging", {{"label", ArgType::String, false}}, Execution::MainThread,
                [&windows](const CommandRequest &request) {

@@ -25,6 +25,7 @@ struct WindowRequest {
     bool alwaysOnTop = false;
     bool visible = true;
     bool focus = true;
+    bool skipTaskbar = false;
 };
 
 // The one configured window: "main" on the root route, created hidden at start-up.

@@ -28,6 +28,17 @@ export interface WindowOptions {
   alwaysOnTop?: boolean;
   visible?: boolean;
   focus?: boolean;
+  /** Kept out of the task bar. */
+  skipTaskbar?: boolean;
+}
+
+/** A display in physical pixels, with its scale (physical per CSS pixel). */
+export interface Monitor {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  scaleFactor: number;
 }
 
 type Label = { label?: string };
@@ -45,6 +56,10 @@ export const windows = {
   toggleMaximize: (label?: string) => invoke<null>('shell:window_toggle_maximize', withLabel(label)),
   setAlwaysOnTop: (value: boolean, label?: string) =>
     invoke<null>('shell:window_set_always_on_top', { ...withLabel(label), value }),
+  /** The monitor holding the window. */
+  monitor: (label?: string) => invoke<Monitor>('shell:window_monitor', withLabel(label)),
+  setFullscreen: (value: boolean, label?: string) =>
+    invoke<null>('shell:window_set_fullscreen', { ...withLabel(label), value }),
   setBadgeCount: (count: number | null) => invoke<null>('shell:window_set_badge_count', { count }),
 };
 

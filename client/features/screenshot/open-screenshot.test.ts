@@ -34,6 +34,7 @@ describe('openScreenshot', () => {
         decorations: false,
         alwaysOnTop: true,
         resizable: false,
+        skipTaskbar: true,
         visible: false,
       }),
     );

@@ -1,18 +1,11 @@
 // "截图发送": the host captures the screen first, then the editor window opens over the monitor of the window
 // that asked, hidden until the capture is drawn in it.
-import { captureScreen, currentLabel, isInDesktopHost, windows, type WindowOptions } from '@/features/host';
+import { captureScreen, currentLabel, isInDesktopHost, windows, type Monitor, type WindowOptions } from '@/features/host';
 
 export const SCREENSHOT_WINDOW = 'ovix_screenshot';
 export const WINDOW_FAILED_TEXT = '截图窗口打开失败';
 export const SCREENSHOT_FAILED_TEXT = '截图失败，请稍后重试';
 
-export interface Monitor {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-  scaleFactor: number;
-}
 
 export interface OpenScreenshotPorts {
   windowLabels(): Promise<string[]>;
@@ -64,6 +57,7 @@ export async function openScreenshot(ports: OpenScreenshotPorts = hostPorts()): 
         resizable: false,
         maximized: false,
         center: false,
+        skipTaskbar: true,
         visible: false,
         focus: true,
       });
@@ -84,8 +78,7 @@ function hostPorts(): OpenScreenshotPorts {
     windowLabels: async () => (await windows.list()).map((w) => w.label),
     closeWindow: (label) => windows.close(label),
     capture: captureScreen,
-    // The shell does not describe monitors yet; the web view's own screen stands in.
-    monitor: () => Promise.reject(new Error('显示器信息不可用')),
+    monitor: () => windows.monitor(),
     screenSize: () => ({ width: window.screen.width, height: window.screen.height }),
     createWindow: (options) => windows.create(options),
     requester: () => currentLabel() ?? 'main',

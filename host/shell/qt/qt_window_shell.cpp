@@ -11,6 +11,8 @@
 #include <QWebEngineView>
 #include <QWindow>
 
+#include <cmath>
+
 namespace ovix {
 
 namespace {
@@ -192,6 +194,8 @@ QString QtWindowShell::createWindow(const WindowRequest &wanted)
         window->setWindowTitle(wanted.title);
         window->setWindowFlag(Qt::FramelessWindowHint, !wanted.decorations);
         window->setWindowFlag(Qt::WindowStaysOnTopHint, wanted.alwaysOnTop);
+        // A tool window stays out of the task bar.
+        window->setWindowFlag(Qt::Tool, wanted.skipTaskbar);
         window->resize(wanted.width, wanted.height);
         if (wanted.minWidth || wanted.minHeight)
             window->setMinimumSize(wanted.minWidth.value_or(0), wanted.minHeight.value_or(0));
@@ -275,6 +279,32 @@ QString QtWindowShell::setAlwaysOnTop(const QString &label, bool value)
         window.setWindowFlag(Qt::WindowStaysOnTopHint, value);
         if (visible)
             window.show(); // changing a flag hides the window
+    });
+}
+
+QString QtWindowShell::monitorOf(const QString &label, MonitorInfo &monitor)
+{
+    QString error = withWindow(label, [&monitor](HostWindow &window) {
+        const QScreen *screen = window.screen();
+        if (!screen)
+            return;
+        const QRect area = screen->geometry();
+        const double scale = screen->devicePixelRatio();
+        monitor = {int(std::lround(area.x() * scale)), int(std::lround(area.y() * scale)),
+                   int(std::lround(area.width() * scale)), int(std::lround(area.height() * scale)), scale};
+    });
+    if (error.isEmpty() && monitor.width <= 0)
+        error = QStringLiteral("窗口 %1 不在任何显示器上").arg(label);
+    return error;
+}
+
+QString QtWindowShell::setFullscreen(const QString &label, bool value)
+{
+    return withWindow(label, [value](HostWindow &window) {
+        if (value)
+            window.showFullScreen();
+        else
+            window.showNormal();
     });
 }
 

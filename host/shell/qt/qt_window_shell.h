@@ -51,6 +51,8 @@ public:
     QList<WindowState> windowStates() override;
     QString windowAction(const QString &label, WindowAction action) override;
     QString setAlwaysOnTop(const QString &label, bool value) override;
+    QString monitorOf(const QString &label, MonitorInfo &monitor) override;
+    QString setFullscreen(const QString &label, bool value) override;
     bool startDragging(const QString &label) override;
     QString createWebView(const WebViewRequest &wanted) override;
     QString setWebViewPosition(const QString &label, int x, int y) override;

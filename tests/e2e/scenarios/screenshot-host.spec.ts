@@ -41,6 +41,10 @@ async function showWords(page: Page, words: string) {
 const pressClosing = (editor: Page, key: string) => editor.keyboard.press(key).catch(() => undefined);
 
 async function openEditor(asking: Page, label: string) {
+  expect(await invoke(asking, 'shell:window_monitor')).toEqual({
+    ok: true,
+    value: { x: 0, y: 0, width: 1280, height: 800, scaleFactor: 1 },
+  });
   expect(await invoke(asking, 'capture_screen')).toEqual({ ok: true, value: { width: 1280, height: 800 } });
   const created = await invoke(asking, 'shell:window_create', {
     options: {
@@ -53,6 +57,7 @@ async function openEditor(asking: Page, label: string) {
       decorations: false,
       alwaysOnTop: true,
       resizable: false,
+      skipTaskbar: true,
       visible: false,
     },
   });
