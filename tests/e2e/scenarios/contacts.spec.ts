@@ -4,7 +4,8 @@
 import { test, expect, type Browser, type Page } from '@playwright/test';
 import { startDevserver, type Devserver } from '../support/devserver';
 import { launchChromium, toast } from '../support/session';
-import { bubble, LIN, loggedIn, typeAndSend } from '../support/chat';
+import { bubble, CHEN, LIN, loggedIn, typeAndSend } from '../support/chat';
+import { apiLogin } from '../support/peer';
 import { entry } from '../support/conversations';
 
 const ZHAO = { phone: '13800000004', id: 10004, name: '赵磊' };
@@ -109,4 +110,17 @@ test('the organization directory lists departments, the leader first, and a coll
   await expect(zhao.getByTestId('profile')).toContainText('技术总监');
   await zhao.getByTestId('org-back').click();
   await expect(departments).toHaveCount(3);
+});
+
+test('a request arriving after the inbox was left raises the badge again', async () => {
+  await zhao.getByTestId('menu-chat').click();
+  const token = await apiLogin(server.apiBase, CHEN.phone);
+  const answer = await fetch(`${server.apiBase}/friend/apply/${ZHAO.id}?message=${encodeURIComponent('我是陈默')}`, {
+    method: 'POST',
+    headers: { 'access-token': token },
+  });
+  expect(((await answer.json()) as { code: number }).code).toBe(200);
+  await expect(zhao.getByTestId('menu-contact').locator('.el-badge__content')).toHaveText('1');
+  await zhao.getByTestId('menu-contact').click();
+  await expect(zhao.getByTestId('contact-book-number')).toHaveText('1');
 });
