@@ -76,6 +76,27 @@ TEST(TextRecognizer, WhatTheToolDoesDecidesTheAnswerAndNoFileRemains)
     }
 }
 
+TEST(TextRecognizer, OverlappingRequestsKeepTheirFilesApart)
+{
+    QTemporaryDir dir;
+    const TextRecognizerConfig config = fakeTool(dir, R"(sleep 0.2; cat "$1")");
+    QList<QThread *> threads;
+    QStringList answers(6);
+    for (int i = 0; i < answers.size(); ++i) {
+        threads << QThread::create([&, i] {
+            const TextRecognition result = recognizeTextBlocking(base64(QByteArray::number(i)), config);
+            answers[i] = result.ok ? result.text : "failed: " + result.text;
+        });
+        threads.last()->start();
+    }
+    for (QThread *thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+    EXPECT_EQ(answers, (QStringList{"0", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(leftovers(dir), QStringList());
+}
+
 TEST(TextRecognizer, AToolThatHangsIsKilledAtTheLimit)
 {
     QTemporaryDir dir;

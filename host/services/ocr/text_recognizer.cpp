@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QProcess>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -90,20 +92,32 @@ TextRecognition recognizeTextBlocking(const QString &data, const TextRecognizerC
     const QString toolPath = QDir(directory).filePath(QStringLiteral("ovix-im-ocr-helper-") + suffix);
     const QString imagePath = QDir(directory).filePath(QStringLiteral("ovix-im-ocr-image-%1.png").arg(suffix));
 
-    if (const QString error = writeNewFile(toolPath, config.toolBytes, 0700); !error.isEmpty())
-        return failure(QStringLiteral("释放 OCR 组件失败：") + error);
-    files.tool = toolPath;
-    if (::chmod(QFile::encodeName(toolPath).constData(), 0755) != 0)
-        return failure(QStringLiteral("设置 OCR 组件权限失败：") + QString::fromLocal8Bit(std::strerror(errno)));
-    if (const QString error = writeNewFile(imagePath, *decoded, 0600); !error.isEmpty())
-        return failure(QStringLiteral("写入截图失败：") + error);
-    files.image = imagePath;
-
     QProcess tool;
     tool.setStandardInputFile(QProcess::nullDevice());
-    tool.start(toolPath, {imagePath});
-    if (!tool.waitForStarted())
-        return failure(QStringLiteral("启动文字识别失败：") + tool.errorString());
+    {
+        // A tool written while another request forks would be held open for writing in that child until it
+        // execs, and starting it would fail with "text file busy": writing and starting take turns.
+        static QMutex turn;
+        QMutexLocker lock(&turn);
+        if (const QString error = writeNewFile(toolPath, config.toolBytes, 0700); !error.isEmpty())
+            return failure(QStringLiteral("释放 OCR 组件失败：") + error);
+        files.tool = toolPath;
+        if (::chmod(QFile::encodeName(toolPath).constData(), 0755) != 0)
+            return failure(QStringLiteral("设置 OCR 组件权限失败：") + QString::fromLocal8Bit(std::strerror(errno)));
+        if (const QString error = writeNewFile(imagePath, *decoded, 0600); !error.isEmpty())
+            return failure(QStringLiteral("写入截图失败：") + error);
+        files.image = imagePath;
+        // Other parts of the host start programs too; a start that meets one of their forks gets a retry.
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            if (attempt > 0)
+                QThread::msleep(50);
+            tool.start(toolPath, {imagePath});
+            started = tool.waitForStarted();
+        }
+        if (!started)
+            return failure(QStringLiteral("启动文字识别失败：") + tool.errorString());
+    }
 
     // QProcess keeps draining both pipes while it waits, so a talkative tool cannot stall on a full pipe.
     if (!tool.waitForFinished(config.timeoutMs) && tool.state() != QProcess::NotRunning) {
