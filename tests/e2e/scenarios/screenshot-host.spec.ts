@@ -115,14 +115,22 @@ test('select, read the text, and hand the picture back with Enter', async () => 
   await pressClosing(editor, 'Enter');
 
   await expect.poll(() => asking.evaluate(() => (window as any).__captured.length)).toBe(1);
-  const size = await asking.evaluate(async () => {
+  const handed = await asking.evaluate(async (at) => {
     const image = new Image();
     image.src = (window as any).__captured[0].dataUrl;
     await image.decode();
-    return { w: image.naturalWidth, h: image.naturalHeight };
-  });
-  expect(Math.abs(size.w - words.w)).toBeLessThanOrEqual(1);
-  expect(Math.abs(size.h - words.h)).toBeLessThanOrEqual(1);
+    const canvas = document.createElement('canvas');
+    canvas.width = image.naturalWidth;
+    canvas.height = image.naturalHeight;
+    const ctx = canvas.getContext('2d')!;
+    ctx.drawImage(image, 0, 0);
+    const pixel = (x: number, y: number) => Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3));
+    return { w: image.naturalWidth, h: image.naturalHeight, edge: pixel(at.x, at.y) };
+  }, { x: 20, y: 30 });
+  expect(Math.abs(handed.w - words.w)).toBeLessThanOrEqual(1);
+  expect(Math.abs(handed.h - words.h)).toBeLessThanOrEqual(1);
+  // The rectangle (20 px in from the selection's corner, 3 px wide) is part of the picture, in the mark colour.
+  expect(handed.edge).toEqual([0xf5, 0x22, 0x2d]);
   await expect
     .poll(async () => ((await invoke(asking, 'shell:window_list')) as any).value.map((w: any) => w.label))
     .not.toContain('ovix_screenshot');
