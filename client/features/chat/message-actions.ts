@@ -122,5 +122,5 @@ export function useMessageActions({ session, me, muted, atBottom, quoteRow }: Me
     else if (result.ok) ElMessage.success('转发成功');
   }
 
-  return { menu, forwarding, forwardBusy, pickingCard, onSend, onSendCards, onResend, removeLocally, openMenu, runMenu, onForward };
+  return { menu, forwarding, forwardBusy, pickingCard, target, showRow, onSend, onSendCards, onResend, removeLocally, openMenu, runMenu, onForward };
 }
