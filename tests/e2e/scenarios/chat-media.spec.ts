@@ -96,8 +96,10 @@ test('a GIF goes up unchanged, as thumbnail and as picture', async () => {
   await openPeerChats();
   const gif = Buffer.from('R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==', 'base64');
   await lin.getByTestId('picture-input').setInputFiles({ name: 'dot.GIF', mimeType: 'image/gif', buffer: gif });
+  type Picture = { thumb: string; image: string; tw: number; th: number };
+  await expect.poll(async () => (await lastContent<Picture>(chen, CHEN.id, 1)).thumb).toMatch(/\.gif$/);
   await expect.poll(() => loaded(chen.getByTestId('picture').last().locator('img'))).toBe(true);
-  const content = await lastContent<{ thumb: string; image: string; tw: number; th: number }>(chen, CHEN.id, 1);
+  const content = await lastContent<Picture>(chen, CHEN.id, 1);
   expect(content).toMatchObject({ tw: 1, th: 1 });
   for (const key of [content.thumb, content.image]) {
     expect(key).toMatch(/\.gif$/);
