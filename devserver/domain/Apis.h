@@ -15,5 +15,6 @@ void registerAppUpdateApi(Router &router, ServerContext &context);
 void registerStickerApi(Router &router, ServerContext &context);
 void registerFriendApi(Router &router, ServerContext &context);
 void registerOrganizationApi(Router &router, ServerContext &context);
+void registerGroupApi(Router &router, ServerContext &context);
 
 } // namespace ovix
