@@ -46,11 +46,18 @@ export function useMediaActions({ me, target, show }: MediaActionsContext) {
     }
   }
 
+  // Pictures being prepared: a text sent meanwhile (a screenshot's caption) is echoed after them, in the order
+  // the user sent them.
+  let picturesEchoed: Promise<unknown> = Promise.resolve();
+
+  /** Resolves once the pictures sent so far are echoed. */
+  const afterPictureEchoes = () => picturesEchoed.catch(() => undefined);
+
   /** Pictures: all are checked, prepared and echoed first, then uploaded and sent one by one, in order. */
   async function sendPictures(files: File[]) {
     const refusal = sizeRefusal(files, 'picture', siteinfo);
     if (refusal) return void ElMessage.error(refusal);
-    const echoed = await busy('处理图片压缩...', async () => {
+    const echoing = busy('处理图片压缩...', async () => {
       const rows: OutgoingRow[] = [];
       for (const file of files) {
         const prepared = await preparePicture(file, siteinfo.chatSpaceBucket).catch(() => null);
@@ -63,6 +70,8 @@ export function useMediaActions({ me, target, show }: MediaActionsContext) {
       }
       return rows;
     });
+    picturesEchoed = echoing;
+    const echoed = await echoing;
     for (const row of echoed) report(await uploadAndSend(ports(), target(), row, show));
   }
 
@@ -136,5 +145,5 @@ export function useMediaActions({ me, target, show }: MediaActionsContext) {
     report(await resendMedia(ports(), target(), m as OutgoingRow, show));
   }
 
-  return { sendFiles, sendFile, sendPictures, sendVoice, sendLocation, sendSticker, resend };
+  return { sendFiles, sendFile, sendPictures, sendVoice, sendLocation, sendSticker, resend, afterPictureEchoes };
 }
