@@ -90,6 +90,11 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
         return error;
     };
     addUpdateCommands(m_commands, m_states, updateEnv);
+    // The task pool is waited for at exit: running checks and downloads are stopped rather than finished first.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] {
+        if (const auto update = m_states.get<UpdateDownloadState>())
+            stopUpdateTasks(*update);
+    });
     addCredentialCommands(m_commands, std::make_shared<KeychainCredentialStore>(QStringLiteral("com.harlume.ovix"),
                                                                                 QStringLiteral("login")));
 

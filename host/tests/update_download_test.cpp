@@ -11,6 +11,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtConcurrent>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@ public:
         QByteArray body;
         bool contentLength = true;
         int slices = 1;
+        int intervalMs = 30; // between slices
         std::function<void(int slice)> beforeSlice; // runs before each slice after the first
     };
 
@@ -65,7 +68,7 @@ private:
         socket->write(r.body.mid(n * slice, slice));
         socket->flush();
         if ((n + 1) * slice < r.body.size())
-            QTimer::singleShot(30, socket, [=, this] { sendSlice(socket, r, n + 1, slice); });
+            QTimer::singleShot(r.intervalMs, socket, [=, this] { sendSlice(socket, r, n + 1, slice); });
         else
             socket->disconnectFromHost();
     }
@@ -231,4 +234,23 @@ TEST_F(UpdateDownloadTest, CheckReadsTheManifestOverHttp)
     EXPECT_TRUE(checkForUpdate(server.url("/missing"), "3.2.0", {}).error.startsWith(QStringLiteral("更新服务器返回错误：")));
     EXPECT_EQ(checkForUpdate("  ", "3.2.0", {}).error, QStringLiteral("尚未配置更新地址"));
     EXPECT_TRUE(checkForUpdate("http://127.0.0.1:1/u.json", "3.2.0", {}).error.startsWith(QStringLiteral("无法连接更新服务器：")));
+}
+
+TEST_F(UpdateDownloadTest, ACancellationReachesADownloadWaitingOnAStalledServer)
+{
+    // After its first slice the server goes quiet for a minute; the download runs on the pool, as the command
+    // does, while this thread serves it.
+    LoopbackServer::Response stalled{200, QByteArray(64 * 1024, 's'), true, 2, 60'000};
+    const QString url = serve("/stalled", stalled);
+    QFuture<UpdateDownloadResult> running = QtConcurrent::run([&] {
+        return downloadUpdate(url, "s.bin", state, env, [](const QJsonObject &) {});
+    });
+    QTimer::singleShot(300, [this] { state.cancel.store(true); });
+    QElapsedTimer clock;
+    clock.start();
+    while (!running.isFinished() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(running.isFinished());
+    EXPECT_EQ(running.result().text, QStringLiteral("CANCELLED"));
+    EXPECT_TRUE(folderEntries().isEmpty());
 }

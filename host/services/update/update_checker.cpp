@@ -3,13 +3,14 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 
 #include <memory>
 
 namespace ovix {
 
 UpdateCheckOutcome checkForUpdate(const QString &manifestUrl, const QString &ownVersion, const QStringList &platformKeys,
-                                  std::chrono::milliseconds timeout)
+                                  std::chrono::milliseconds timeout, const std::atomic<bool> *abort)
 {
     if (manifestUrl.trimmed().isEmpty())
         return {std::nullopt, QStringLiteral("尚未配置更新地址")};
@@ -24,6 +25,12 @@ UpdateCheckOutcome checkForUpdate(const QString &manifestUrl, const QString &own
     std::unique_ptr<QNetworkReply> reply(network.get(request));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer abortWatch;
+    QObject::connect(&abortWatch, &QTimer::timeout, &loop, [&] {
+        if (abort && abort->load())
+            reply->abort();
+    });
+    abortWatch.start(100);
     if (!reply->isFinished())
         loop.exec();
 

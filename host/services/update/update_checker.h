@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 
 namespace ovix {
@@ -15,7 +16,9 @@ struct UpdateCheckOutcome {
 
 // Fetches the manifest (GET, Accept: application/json) and reads it against the own version. Blocks the
 // calling (pool) thread; runs its own event loop.
+// `abort`, when given, is watched while waiting: once raised the check fails at once.
 UpdateCheckOutcome checkForUpdate(const QString &manifestUrl, const QString &ownVersion, const QStringList &platformKeys,
-                                  std::chrono::milliseconds timeout = std::chrono::seconds(12));
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(12),
+                                  const std::atomic<bool> *abort = nullptr);
 
 } // namespace ovix

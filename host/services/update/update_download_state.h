@@ -24,6 +24,11 @@ struct UpdateDownloadState {
 
     std::atomic<bool> downloading{false};
     std::atomic<bool> cancel{false};
+    // Raised when the application quits: checks and downloads stop at once. `running` counts them, so that the
+    // quit can wait for them while events are still delivered (none reach the pool once the application object
+    // is being destroyed, and the pool is waited for then).
+    std::atomic<bool> quitting{false};
+    std::atomic<int> running{0};
 
     void announce(const AnnouncedInstaller &installer, const QUrl &manifestUrl)
     {

@@ -54,13 +54,13 @@ public:
         std::unique_ptr<QNetworkReply> reply(network.get(request));
         QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] { readChunks(*reply); });
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        // A stalled connection sends no chunk to notice the cancellation at; look every quarter second.
+        // A stalled connection sends no chunk to notice the cancellation at; look every tenth of a second.
         QTimer cancelWatch;
         QObject::connect(&cancelWatch, &QTimer::timeout, &loop, [&] {
-            if (m_state.cancel.load())
+            if (m_state.cancel.load() || m_state.quitting.load())
                 fail(*reply, kCancelled);
         });
-        cancelWatch.start(250);
+        cancelWatch.start(100);
         if (!reply->isFinished())
             loop.exec();
         cancelWatch.stop();
@@ -131,7 +131,7 @@ private:
             return;
         while (reply.bytesAvailable() > 0) {
             const QByteArray chunk = reply.read(256 * 1024);
-            if (m_state.cancel.load()) {
+            if (m_state.cancel.load() || m_state.quitting.load()) {
                 fail(reply, kCancelled);
                 return;
             }
@@ -166,7 +166,7 @@ private:
             return failure(QStringLiteral("保存更新文件失败：") + error);
         }
         m_part.close();
-        if (m_state.cancel.load()) {
+        if (m_state.cancel.load() || m_state.quitting.load()) {
             discardPart();
             return failure(kCancelled);
         }

@@ -3,6 +3,8 @@
 // manifest's SHA-256 and handed to the desktop's opener; an installer no manifest announced is refused.
 import { test, expect } from '@playwright/test';
 import { createHash } from 'node:crypto';
+import { createServer } from 'node:http';
+import { readdirSync } from 'node:fs';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -90,6 +92,49 @@ test('the start-up check offers a new version and its installer is downloaded, c
     await host.stop();
     await server.stop();
     xvfb.stop();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('quitting during a download cancels it: the host ends at once and leaves no part file', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'ovix-update-quit-'));
+  mkdirSync(join(dir, 'config'));
+  writeFileSync(join(dir, 'config', 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${join(dir, 'Downloads')}"\n`);
+  // A manifest and an installer that trickles in far slower than the test lasts.
+  const server = createServer((req, res) => {
+    if (req.url === '/update.json') {
+      res.writeHead(200, { 'content-type': 'application/json' });
+      res.end(JSON.stringify({ version: '9.0.0', url: `${base}/slow.bin`, sha256: 'a'.repeat(64) }));
+      return;
+    }
+    res.writeHead(200, { 'content-length': String(100 * 1024 * 1024) });
+    const timer = setInterval(() => res.write(Buffer.alloc(16 * 1024)), 100);
+    res.on('close', () => clearInterval(timer));
+  });
+  await new Promise<void>((r) => server.listen(0, '127.0.0.1', () => r()));
+  const address = server.address();
+  const base = `http://127.0.0.1:${typeof address === 'object' && address ? address.port : 0}`;
+  const host = await startHost({ env: { XDG_CONFIG_HOME: join(dir, 'config') } });
+  try {
+    const page = await host.mainPage();
+    expect((await invoke(page, 'check_for_update', { manifestUrl: `${base}/update.json` })).ok).toBe(true);
+    await page.evaluate((url) => {
+      const bridge = (window as any).__OVIX_BRIDGE__;
+      (window as any).__progress = [];
+      void bridge
+        .invoke('download_update', { url, fileName: 'slow.bin', onEvent: bridge.channel((m: unknown) => (window as any).__progress.push(m)) })
+        .catch(String);
+    }, `${base}/slow.bin`);
+    await expect.poll(() => page.evaluate(() => (window as any).__progress.length)).toBeGreaterThan(1);
+    const folder = join(dir, 'Downloads', 'ovix-updates');
+    expect(readdirSync(folder, { withFileTypes: false })).toEqual(['.slow.bin.part']);
+
+    void invoke(page, 'shell:process_exit').catch(() => undefined);
+    await expect.poll(() => host.exited(), { timeout: 5_000 }).toBe(true);
+    expect(readdirSync(folder)).toEqual([]);
+  } finally {
+    await host.stop();
+    server.close();
     rmSync(dir, { recursive: true, force: true });
   }
 });
