@@ -13,6 +13,7 @@ import { installDispatcher } from './features/conversations/dispatch';
 import { installAlerts } from './features/alerts/install';
 import { installUpdates } from './features/update/install';
 import { installContacts } from './features/contacts/install';
+import { installGroups } from './features/groups/install';
 
 document.title = siteinfo.webName;
 if (siteinfo.isConsole) {
@@ -31,6 +32,7 @@ configureRequest({
 installDispatcher();
 installAlerts();
 installContacts();
+installGroups();
 
 const router = buildRouter();
 setNavigator((path) => router.push(path));

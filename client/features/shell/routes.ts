@@ -15,6 +15,7 @@ declare module 'vue-router' {
 const pending = () => import('./PendingView.vue');
 const contactHome = () => import('@/features/contacts/ContactHome.vue');
 const profile = () => import('@/features/contacts/ProfileView.vue');
+const groupRoute = () => import('@/features/groups/GroupRoute.vue');
 const full = { customNavBar: true, hideToolBar: true, hideSideBar: true };
 
 export const routes: RouteRecordRaw[] = [
@@ -24,7 +25,7 @@ export const routes: RouteRecordRaw[] = [
   { name: 'index', path: '/', component: () => import('./IndexView.vue'), meta: { requireAuth: true } },
   { name: 'contact', path: '/contact', component: contactHome, meta: { requireAuth: true, title: '通讯录' } },
   { name: 'uinfo', path: '/contact/uinfo', component: profile, meta: { requireAuth: true, title: '用户资料' } },
-  { name: 'ginfo', path: '/contact/ginfo', component: pending, meta: { requireAuth: true, title: '群资料' } },
+  { name: 'ginfo', path: '/contact/ginfo', component: groupRoute, meta: { requireAuth: true, title: '群资料' } },
   { name: 'newFriend', path: '/contact/new-friends', component: () => import('@/features/contacts/NewFriendsView.vue'), meta: { requireAuth: true, title: '新的朋友' } },
   { name: 'fzone', path: '/fzone', component: pending, meta: { requireAuth: true, hideSideBar: true, title: '朋友圈' } },
   { name: 'callList', path: '/callList', component: pending, meta: { requireAuth: true, title: '多人通话记录' } },
@@ -37,7 +38,7 @@ export const routes: RouteRecordRaw[] = [
   { name: 'link', path: '/link', component: pending, meta: { customNavBar: true, title: '网址预览' } },
   { name: 'video', path: '/video', component: () => import('./VideoView.vue'), meta: { customNavBar: true } },
   { name: 'groupChat', path: '/chat/group-chat', component: () => import('@/features/chat/ChatView.vue'), meta: { requireAuth: true, title: '聊天' } },
-  { name: 'groupInfo', path: '/chat/group-chat/groupinfo', component: pending, meta: { requireAuth: true, title: '群设置' } },
+  { name: 'groupInfo', path: '/chat/group-chat/groupinfo', component: groupRoute, meta: { requireAuth: true, title: '群设置' } },
   { name: 'redPacket', path: '/chat/group-chat/redpacket', component: pending, meta: { requireAuth: true, title: '发红包' } },
   { name: 'microChat', path: '/micro/chat', component: pending, meta: { requireAuth: true, title: '服务号消息' } },
   { name: 'micro', path: '/micro', component: pending, meta: { requireAuth: true, title: '服务号' } },

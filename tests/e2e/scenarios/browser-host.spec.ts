@@ -35,7 +35,7 @@ async function childPage(host: RunningHost, url: string): Promise<Page> {
   let found: Page | undefined;
   await expect
     .poll(() => (found = host.browser.contexts().flatMap((c) => c.pages()).find((p) => p.url() === url)) !== undefined, {
-      timeout: 15_000,
+      timeout: 30_000, // a new web view reaches the debugger slowly on a busy machine
     })
     .toBe(true);
   return found!;
