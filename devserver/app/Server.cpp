@@ -132,6 +132,7 @@ bool Server::start(QString *error)
         registerStickerApi(m->router, *m->context);
         registerFriendApi(m->router, *m->context);
         registerOrganizationApi(m->router, *m->context);
+        registerCallApi(m->router, *m->context);
         registerGroupApi(m->router, *m->context);
         return true;
     } catch (const std::exception &e) {

@@ -15,6 +15,7 @@ void registerAppUpdateApi(Router &router, ServerContext &context);
 void registerStickerApi(Router &router, ServerContext &context);
 void registerFriendApi(Router &router, ServerContext &context);
 void registerOrganizationApi(Router &router, ServerContext &context);
+void registerCallApi(Router &router, ServerContext &context);
 void registerGroupApi(Router &router, ServerContext &context);
 
 } // namespace ovix

@@ -37,6 +37,7 @@ public:
     void add(qint64 owner, const PushRecord &record) { m_items.append({owner, record, true, false}); }
     void addLiveOnly(qint64 owner, const PushRecord &record) { m_items.append({owner, record, false, false}); }
     void addToOtherDevices(qint64 owner, const PushRecord &record) { m_items.append({owner, record, true, true}); }
+    void addLiveToOtherDevices(qint64 owner, const PushRecord &record) { m_items.append({owner, record, false, true}); }
     const QList<Outgoing> &items() const { return m_items; }
 
 private:
