@@ -1,0 +1,105 @@
+// A group from creation to removal through the devserver: 林晓 creates a group with 陈默 and 王芳 from the
+// contacts list; 陈默 sees it arrive live and they chat at once; the new name and the notice reach 陈默; the
+// all-members mute covers his composer; removed, he loses the group.
+import { test, expect, type Page } from '@playwright/test';
+import { bubble, CHEN, LIN, typeAndSend, useChatPair } from '../support/chat';
+import { entry } from '../support/conversations';
+
+const pair = useChatPair();
+let groupId = 0;
+
+const candidate = (page: Page, name: string) => page.getByTestId('member-picker-candidate').filter({ hasText: name });
+const messageBox = (page: Page) => page.locator('.el-message-box');
+
+async function answerPrompt(page: Page, text: string) {
+  await messageBox(page).locator('input').fill(text);
+  await messageBox(page).getByRole('button', { name: '确定' }).click();
+  await expect(messageBox(page)).toHaveCount(0);
+}
+
+test.describe.configure({ mode: 'serial' });
+
+test('a group created with two friends reaches them live and they chat at once', async () => {
+  test.setTimeout(120_000);
+  const { lin, chen } = pair;
+  await lin.getByTestId('menu-contact').click();
+  await lin.getByTestId('contact-create-group').click();
+  await expect(lin.getByTestId('member-picker')).toContainText('选择联系人');
+  // Confirming with nobody chosen is refused.
+  await lin.getByTestId('member-picker-confirm').click();
+  await expect(lin.locator('.el-message--error')).toContainText('请现选择成员');
+  await candidate(lin, '老陈').click();
+  await candidate(lin, '王芳').click();
+  await expect(lin.getByTestId('member-picker-chosen')).toHaveCount(2);
+  await lin.getByTestId('member-picker-confirm').click();
+
+  await expect(lin.getByTestId('chat-title')).toHaveText(`${CHEN.name}、王芳、${LIN.name}`);
+  groupId = Number(new URL(lin.url()).searchParams.get('id'));
+  expect(groupId).toBeGreaterThan(2);
+  await expect(bubble(lin, '新群组已经创建，开始聊天吧！')).toBeVisible();
+
+  // 陈默 has it in his list without reloading, with 林晓's invitation.
+  await expect(entry(chen, 'group', groupId)).toBeVisible();
+  await entry(chen, 'group', groupId).click();
+  await expect(bubble(chen, `${LIN.name}邀请您加入群聊`)).toBeVisible();
+  await typeAndSend(chen, '收到，大家好');
+  await expect(bubble(lin, '收到，大家好')).toBeVisible();
+});
+
+test('the owner renames the group and sets its notice; the members see both', async () => {
+  const { lin, chen } = pair;
+  await lin.getByTestId('group-settings-button').click();
+  const settings = lin.getByTestId('group-settings');
+  await expect(settings.getByTestId('group-member')).toHaveCount(3);
+  await expect(settings.getByTestId('group-dissolve')).toBeVisible();
+  await expect(settings.getByTestId('group-leave')).toHaveCount(0);
+
+  await settings.getByTestId('group-name-row').click();
+  await answerPrompt(lin, '周末小组');
+  await expect(settings.getByTestId('group-name')).toHaveText('周末小组');
+  await expect(chen.getByTestId('chat-title')).toHaveText('周末小组');
+  await expect(bubble(chen, '将群名称修改为')).toContainText('周末小组');
+
+  await settings.getByTestId('group-notice-row').click();
+  await answerPrompt(lin, '周六上午九点集合');
+  await expect(bubble(chen, '周六上午九点集合')).toBeVisible();
+  await chen.getByTestId('group-notice').click();
+  await expect(messageBox(chen)).toContainText('周六上午九点集合');
+  await messageBox(chen).getByRole('button').last().click();
+
+  // A member has no remove tile and leaves rather than dissolves.
+  await chen.getByTestId('group-settings-button').click();
+  await expect(chen.getByTestId('group-settings').getByTestId('group-leave')).toBeVisible();
+  await expect(chen.getByTestId('group-settings').getByTestId('group-remove-member')).toHaveCount(0);
+  await expect(chen.getByTestId('group-settings').getByTestId('group-mute-all')).toHaveCount(0);
+  await chen.getByTestId('group-settings').getByRole('button', { name: '×' }).click();
+});
+
+test('muting all covers the members composer, lifting it frees it', async () => {
+  const { lin, chen } = pair;
+  const muteAll = lin.getByTestId('group-settings').getByTestId('group-mute-all');
+  await muteAll.check();
+  await expect(chen.getByTestId('muted-cover')).toBeVisible();
+  // The owner still writes.
+  await expect(lin.getByTestId('muted-cover')).toHaveCount(0);
+  await muteAll.uncheck();
+  await expect(chen.getByTestId('muted-cover')).toHaveCount(0);
+});
+
+test('a removed member loses the group', async () => {
+  const { lin, chen } = pair;
+  const settings = lin.getByTestId('group-settings');
+  await settings.getByTestId('group-remove-member').click();
+  await expect(lin.getByTestId('member-picker')).toContainText('选择群成员');
+  await candidate(lin, '老陈').click();
+  await lin.getByTestId('member-picker-confirm').click();
+  await expect(messageBox(lin)).toContainText('确定将陈默等人移除群聊吗?');
+  await messageBox(lin).getByRole('button', { name: '移除' }).click();
+  await expect(settings.getByTestId('group-member')).toHaveCount(2);
+
+  await expect(bubble(chen, `${LIN.name}将您移出群聊`)).toBeVisible();
+  await chen.getByTestId('menu-contact').click();
+  await expect(chen.getByTestId('contact-list')).toBeVisible();
+  await expect(chen.locator(`[data-entry="group-${groupId}"]`)).toHaveCount(0);
+  await expect(chen.locator('[data-entry="group-1"]')).toBeVisible();
+});
