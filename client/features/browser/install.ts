@@ -29,11 +29,15 @@ export function installBrowser(router: Router): void {
   router.beforeEach((to) => {
     if (to.name !== 'browser') void closeOrphanViews();
   });
+  // A late pass must not close the views of a browser page opened in the meantime.
+  const closeUnlessBrowsing = () => {
+    if (router.currentRoute.value.name !== 'browser') void closeOrphanViews();
+  };
   router.afterEach((to, from) => {
     if (to.name !== 'browser') {
-      void closeOrphanViews();
-      setTimeout(() => void closeOrphanViews(), 200);
-      setTimeout(() => void closeOrphanViews(), 800);
+      closeUnlessBrowsing();
+      setTimeout(closeUnlessBrowsing, 200);
+      setTimeout(closeUnlessBrowsing, 800);
     }
     if (from.path === '/browser' && to.path !== '/browser') {
       closeBrowserWebviews().catch((e) => console.warn('关闭内置浏览器视图失败', e));
