@@ -56,12 +56,18 @@ export class Dispatcher {
   private draining = false;
   private readonly seen = new Set<string>();
   private readonly extraHandlers = new Map<string, EventHandler>();
+  private callHandler: EventHandler | undefined;
 
   constructor(private readonly deps: DispatcherDeps) {}
 
   /** Installs the handler of an action the chat side does not handle itself. */
   onEvent(action: string, handler: EventHandler): void {
     this.extraHandlers.set(String(action), handler);
+  }
+
+  /** Installs the call handler (`checkCall`) that the call feature owns. */
+  onCall(handler: EventHandler): void {
+    this.callHandler = handler;
   }
 
   /** The live dispatcher (`onMessageReceived`). Resolves when the record has been handled. */
@@ -163,7 +169,7 @@ export class Dispatcher {
     if (route === 'message') return this.handleMessages([record]);
     if (route === 'event') return this.handleEvent(record);
     if (route === 'moment') return this.handleEvent(prepareMomentRecord(record as never, session.userId));
-    if (route === 'call') await this.deps.checkCall?.(record);
+    if (route === 'call') await (this.callHandler ?? this.deps.checkCall)?.(record);
   }
 
   /** `handleMessage` over a run of records: store each, update its conversation, announce the new rows. */

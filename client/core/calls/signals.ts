@@ -1,0 +1,37 @@
+// Pushed call records (actions 900 to 929) as events of the one-to-one call (`checkCall`). Group call actions
+// (910 to 927, 930, 931) are not one-to-one events and answer null.
+import type { CallEvent } from './machine';
+import { candidateOf } from './record';
+
+export interface CallRecord {
+  action: string;
+  sender: string | number;
+  content?: unknown;
+}
+
+const PLAIN: Record<string, 'acceptRtc' | 'rejectCall' | 'busyCall' | 'handleUp' | 'cancelCall' | 'otherAccept' | 'otherReject'> = {
+  '902': 'acceptRtc',
+  '903': 'rejectCall',
+  '904': 'busyCall',
+  '905': 'handleUp',
+  '906': 'cancelCall',
+  '928': 'otherAccept',
+  '929': 'otherReject',
+};
+
+export function callEventOf(record: CallRecord): CallEvent | null {
+  const from = Number(record.sender);
+  if (!Number.isFinite(from)) return null;
+  const action = String(record.action);
+  const text = typeof record.content === 'string' ? record.content : '';
+  if (action === '900') return { type: 'incoming', kind: 'voiced', from };
+  if (action === '901') return { type: 'incoming', kind: 'videod', from };
+  if (PLAIN[action]) return { type: PLAIN[action], from };
+  if (action === '907') {
+    const candidate = candidateOf(record.content);
+    return candidate ? { type: 'transmitIce', from, candidate } : null;
+  }
+  if (action === '908') return text ? { type: 'acceptOffer', from, sdp: text } : null;
+  if (action === '909') return text ? { type: 'answer', from, sdp: text } : null;
+  return null;
+}
