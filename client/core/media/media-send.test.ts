@@ -14,8 +14,10 @@ function fakePorts(uploadAnswers: Array<() => Promise<Answer | Record<string, ne
   const ports: MediaPorts = {
     bucket: 'ovix-chat-space',
     now: () => 1_700_000_000_000,
-    uploadFile: vi.fn(async (_bucket, _file, key) => {
+    uploadFile: vi.fn(async (_bucket, _file, key, onProgress) => {
       uploads.push(key);
+      onProgress?.(0.5);
+      onProgress?.(1);
       return (uploadAnswers.shift() ?? (async () => ({ code: 200 })))();
     }),
     insertFile: vi.fn(async () => 77),
@@ -44,25 +46,27 @@ function fakePorts(uploadAnswers: Array<() => Promise<Answer | Record<string, ne
   return { ports, rows, uploads, shown, onRow: (r: OutgoingRow) => void shown.push(r) };
 }
 
-const picture: MediaMessage = {
+const picture = (): MediaMessage => ({
   draft: { content: '{"thumb":"t.png","image":"i.png"}', format: 1, title: '{}' },
   uploads: [
     { file: 'data:image/png;base64,AA==', key: 't.png' },
     { file: new Blob(['x']), key: 'i.png' },
   ],
   localCopy: 'data:image/png;base64,AA==',
-};
+});
 
 describe('sending media', () => {
   it('echoes with the local copy, uploads thumbnail then picture, then sends', async () => {
     const f = fakePorts([]);
-    const result = await sendMedia(f.ports, chat, me, structuredClone(picture), f.onRow);
+    const result = await sendMedia(f.ports, chat, me, picture(), f.onRow);
     expect(result.ok).toBe(true);
     expect(f.uploads).toEqual(['t.png', 'i.png']);
     expect(f.rows.get(1)).toMatchObject({ appendixId: 77, messageId: 9001, loading: 0, fail: 0, format: 1 });
     // Every state of the bubble carries the local picture: the first is the echo, the last the sent row.
-    expect(f.shown[0]).toMatchObject({ loading: 1, Chatappendixscontent: picture.localCopy });
-    expect(f.shown.at(-1)).toMatchObject({ messageId: 9001, Chatappendixscontent: picture.localCopy });
+    expect(f.shown[0]).toMatchObject({ loading: 1, Chatappendixscontent: picture().localCopy });
+    expect(f.shown.at(-1)).toMatchObject({ messageId: 9001, Chatappendixscontent: picture().localCopy });
+    // 21 bytes of thumbnail and 1 of picture, each reported half-way and done.
+    expect(f.shown.map((r) => (r as { uploadProgress?: number }).uploadProgress).filter((p) => p !== undefined)).toEqual([47, 95, 97, 100]);
   });
 
   it.each([
@@ -71,7 +75,7 @@ describe('sending media', () => {
     ['a failed post', async () => Promise.reject(new Error('network'))],
   ])('%s marks the message failed and sends nothing; the red mark uploads what is missing, then sends', async (_, failure) => {
     const f = fakePorts([async () => ({ code: 200 }), failure]);
-    const result = await sendMedia(f.ports, chat, me, structuredClone(picture), f.onRow);
+    const result = await sendMedia(f.ports, chat, me, picture(), f.onRow);
     expect(result).toMatchObject({ ok: false, error: UPLOAD_FAILED_TEXT });
     expect(f.rows.get(1)).toMatchObject({ loading: 0, fail: 1 });
     expect(f.ports.api.sendMsg).not.toHaveBeenCalled();
@@ -85,7 +89,7 @@ describe('sending media', () => {
 
   it('a removed conversation gets the echo failed, with no upload and no send', async () => {
     const f = fakePorts([]);
-    const result = await sendMedia(f.ports, { ...chat, removed: true }, me, structuredClone(picture), f.onRow);
+    const result = await sendMedia(f.ports, { ...chat, removed: true }, me, picture(), f.onRow);
     expect(result.ok).toBe(false);
     expect(f.rows.get(1)).toMatchObject({ fail: 1, loading: 0 });
     expect(f.uploads).toEqual([]);
@@ -93,7 +97,7 @@ describe('sending media', () => {
   });
 
   it('after a reload, a failed picture whose files never reached the store is not re-sent', async () => {
-    const failed = { ...structuredClone(picture.draft), id: 42, fail: 1, loading: 0 } as unknown as OutgoingRow;
+    const failed = { ...picture().draft, id: 42, fail: 1, loading: 0 } as unknown as OutgoingRow;
     const f = fakePorts([], ['t.png']);
     expect(await resendMedia(f.ports, chat, failed, f.onRow)).toMatchObject({ ok: false, error: MEDIA_GONE_TEXT });
     expect(f.ports.api.sendMsg).not.toHaveBeenCalled();

@@ -26,7 +26,7 @@ export interface MediaMessage {
 export interface MediaPorts extends SendPorts {
   bucket: string;
   /** The object store's answer, {} when no grant was given; rejects when the post itself failed. */
-  uploadFile(bucket: string, file: Blob | string, key: string): Promise<Answer | Record<string, never>>;
+  uploadFile(bucket: string, file: Blob | string, key: string, onProgress?: (fraction: number) => void): Promise<Answer | Record<string, never>>;
   /** Stores a local media copy (Chatappendixs) and answers its row id. */
   insertFile(content: string): Promise<number>;
   /** Whether the object store holds this chat media key (true when that cannot be told). */
@@ -62,23 +62,38 @@ export async function echoMedia(
   return row;
 }
 
-async function uploaded(ports: MediaPorts, upload: Upload): Promise<boolean> {
+async function uploaded(ports: MediaPorts, upload: Upload, onProgress: (fraction: number) => void): Promise<boolean> {
   try {
-    const answer = await ports.uploadFile(ports.bucket, upload.file, upload.key);
+    const answer = await ports.uploadFile(ports.bucket, upload.file, upload.key, onProgress);
     return (answer as Answer).code === 200;
   } catch {
     return false;
   }
 }
 
-/** Uploads what an echoed row still needs, in order, then sends it; the first failed upload marks it failed. */
+const sizeOf = (file: Blob | string) => (typeof file === 'string' ? Math.ceil((file.length * 3) / 4) : Number(file.size) || 0);
+
+/**
+ * Uploads what an echoed row still needs, in order, then sends it; the first failed upload marks it failed.
+ * While the files go up the row is shown with `uploadProgress`, the whole percentage sent so far.
+ */
 export async function uploadAndSend(ports: MediaPorts, target: ChatTarget, row: OutgoingRow, onRow: RowListener): Promise<SendResult> {
   const job = pending.get(Number(row.id));
   const show = withLocalCopy(onRow, job?.localCopy);
+  const total = job?.uploads.reduce((n, u) => n + sizeOf(u.file), 0) || 1;
+  let done = 0;
+  let shown = -1;
+  const progress = (fraction: number) => {
+    const percent = Math.floor(Math.min(1, (done + fraction * sizeOf(job!.uploads[0].file)) / total) * 100);
+    if (percent === shown) return;
+    shown = percent;
+    show({ ...row, uploadProgress: percent } as OutgoingRow, 2);
+  };
   while (job?.uploads.length) {
-    if (!(await uploaded(ports, job.uploads[0]))) {
+    if (!(await uploaded(ports, job.uploads[0], progress))) {
       return { row: await markSendFailed(ports, row, show), ok: false, error: UPLOAD_FAILED_TEXT };
     }
+    done += sizeOf(job.uploads[0].file);
     job.uploads.shift();
   }
   pending.delete(Number(row.id));

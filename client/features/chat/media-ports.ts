@@ -12,7 +12,7 @@ export function mediaPorts(me: Me): MediaPorts {
   return {
     ...chatPorts(me),
     bucket: siteinfo.chatSpaceBucket,
-    uploadFile: (bucket, file, key) => uploadFile(bucket, file, key),
+    uploadFile: (bucket, file, key, onProgress) => uploadFile(bucket, file, key, undefined, onProgress),
     async isStored(key) {
       // A refused or failed look-up says nothing about the file: only a 404 counts as missing.
       const answer = await fetch(chatMediaUrl(key), { method: 'HEAD' }).catch(() => null);

@@ -16,8 +16,17 @@ export function getUploadSign(query: { bucket: string; name: string }, token?: s
   });
 }
 
-export function uploadOSS(host: string, form: FormData): Promise<Envelope> {
-  return request({ url: host, method: 'post', data: form, timeout: 1_000_000 });
+/** Share of the form sent so far, 0 to 1. */
+export type UploadProgress = (fraction: number) => void;
+
+export function uploadOSS(host: string, form: FormData, onProgress?: UploadProgress): Promise<Envelope> {
+  return request({
+    url: host,
+    method: 'post',
+    data: form,
+    timeout: 1_000_000,
+    onUploadProgress: onProgress ? (e) => e.total && onProgress(Math.min(1, e.loaded / e.total)) : undefined,
+  });
 }
 
 /** Turns a data URL into a file named "file" plus the extension of its MIME subtype ("file.png"). */
@@ -42,6 +51,7 @@ export async function uploadFile(
   file: Blob | string,
   name: string,
   token?: string,
+  onProgress?: UploadProgress,
 ): Promise<Envelope | Record<string, never>> {
   const sign = await getUploadSign({ bucket, name }, token);
   if (sign.code !== 200 || !sign.data) return {};
@@ -50,5 +60,5 @@ export async function uploadFile(
   const blob = typeof file === 'string' ? dataUrlToFile(file) : file;
   if (blob instanceof File) form.append('file', blob, blob.name);
   else form.append('file', blob);
-  return uploadOSS(sign.data.host, form);
+  return uploadOSS(sign.data.host, form, onProgress);
 }
