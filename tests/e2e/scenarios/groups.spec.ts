@@ -2,7 +2,7 @@
 // contacts list; 陈默 sees it arrive live and they chat at once; the new name and the notice reach 陈默; the
 // all-members mute covers his composer; removed, he loses the group.
 import { test, expect, type Page } from '@playwright/test';
-import { bubble, CHEN, LIN, typeAndSend, useChatPair } from '../support/chat';
+import { bubble, CHEN, LIN, openChat, typeAndSend, useChatPair } from '../support/chat';
 import { entry } from '../support/conversations';
 
 const pair = useChatPair();
@@ -102,4 +102,31 @@ test('a removed member loses the group', async () => {
   await expect(chen.getByTestId('contact-list')).toBeVisible();
   await expect(chen.locator(`[data-entry="group-${groupId}"]`)).toHaveCount(0);
   await expect(chen.locator('[data-entry="group-1"]')).toBeVisible();
+});
+
+test('from the group page a member writes to the group, and leaving takes it away', async () => {
+  const { lin, chen, server } = pair;
+  // 陈默 writes in his badminton group, so he has its conversation open.
+  await openChat(chen, server.apiBase, 2, '3');
+  await typeAndSend(chen, '周六见');
+  await expect(bubble(chen, '周六见')).toBeVisible();
+
+  await lin.getByTestId('menu-contact').click();
+  await lin.locator('[data-entry="group-2"]').click();
+  const page = lin.getByTestId('group-info');
+  await expect(page.getByTestId('group-name')).toHaveText('周末羽毛球');
+  await expect(page.getByTestId('group-leave')).toBeVisible();
+  await expect(page.getByTestId('group-remove-member')).toHaveCount(0);
+  await page.getByTestId('group-write').click();
+  await expect(lin.getByTestId('chat-title')).toHaveText('周末羽毛球');
+
+  await lin.getByTestId('menu-contact').click();
+  await lin.locator('[data-entry="group-2"]').click();
+  await lin.getByTestId('group-info').getByTestId('group-leave').click();
+  await messageBox(lin).getByRole('button', { name: '退出' }).click();
+  await expect(lin).toHaveURL(/\/contact$/);
+  await expect(lin.locator('[data-entry="group-2"]')).toHaveCount(0);
+  await expect(entry(lin, 'group', 2)).toHaveCount(0);
+
+  await expect(bubble(chen, `${LIN.name}退出群聊`)).toBeVisible();
 });
