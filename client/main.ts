@@ -14,6 +14,7 @@ import { installAlerts } from './features/alerts/install';
 import { installUpdates } from './features/update/install';
 import { installContacts } from './features/contacts/install';
 import { installGroups } from './features/groups/install';
+import { installCalls } from './calls';
 
 document.title = siteinfo.webName;
 if (siteinfo.isConsole) {
@@ -33,6 +34,7 @@ installDispatcher();
 installAlerts();
 installContacts();
 installGroups();
+installCalls();
 
 const router = buildRouter();
 setNavigator((path) => router.push(path));

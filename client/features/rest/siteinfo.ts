@@ -21,6 +21,19 @@ function runtimeConfig(): RuntimeConfig {
   };
 }
 
+// The STUN and TURN servers of calls are a deployment setting (a JSON list of RTCIceServer); without one, peers
+// on the same network still connect over their host candidates.
+function iceServers(json: string | undefined): RTCIceServer[] {
+  if (!json) return [];
+  try {
+    const list = JSON.parse(json);
+    return Array.isArray(list) ? list.filter((s) => s && typeof s === 'object' && s.urls) : [];
+  } catch {
+    console.warn('VITE_RTC_ICE_SERVERS 不是有效的 JSON');
+    return [];
+  }
+}
+
 const stripSlash = (s: string) => s.replace(/\/+$/, '');
 
 export function buildSiteinfo(runtime: RuntimeConfig = runtimeConfig()) {
@@ -50,7 +63,7 @@ export function buildSiteinfo(runtime: RuntimeConfig = runtimeConfig()) {
     micro: '/file/ovix-micro-server-icon/',
     microServerIconBucket: 'ovix-micro-server-icon',
     robotAcatar: '/file/ovix-robot-logo/',
-    rtc_config: { iceServers: [] as RTCIceServer[] },
+    rtc_config: { iceServers: iceServers(import.meta.env.VITE_RTC_ICE_SERVERS) },
     rtcGroupMemberLimit: 9,
     skin: 'url(/static/skin/img-skin06.jpg)',
     // The map key is a deployment setting; the reference build ships none.

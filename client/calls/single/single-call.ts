@@ -1,0 +1,231 @@
+// The one-to-one call controller (`single`): feeds events to the call state machine and carries out its
+// effects: local media, the peer connection, signalling, tones, the timer, records and the window. The page
+// reads `view`.
+import { reactive } from 'vue';
+import { ElMessage } from 'element-plus';
+import 'element-plus/es/components/message/style/css';
+import { calleeCandidate, idleCall, isCalleeKind, isVideoKind, onLineOf, step, timerText, type CallEvent, type CallState, type Effect, type Request } from '@/core/calls';
+import { UserService } from '@/core/db';
+import { siteinfo } from '@/features/rest/siteinfo';
+import { store } from '@/store';
+import * as api from '../api';
+import { hangupTone, ring, stopRing } from '../tones';
+import { writeCallRecord } from '../record-writer';
+
+const RING_TIMEOUT_MS = 60_000;
+const CLOSE_DELAY_MS = 1_500;
+const TOAST_MS = 5_000;
+
+function freshView() {
+  return {
+    visible: false,
+    state: idleCall as CallState,
+    peerName: '',
+    localStream: null as MediaStream | null,
+    remoteStream: null as MediaStream | null,
+    timerStr: '00:00:00',
+    micOn: true,
+    cameraOn: true,
+  };
+}
+
+export class SingleCall {
+  readonly view = reactive(freshView());
+  private state: CallState = idleCall;
+  /** Tells one call's late callbacks (media, timers, peer connection) from the next call's. */
+  private serial = 0;
+  private pc: RTCPeerConnection | null = null;
+  private local: MediaStream | null = null;
+  /** Peer-connection work in order: media before the answer, remote description before candidates. */
+  private work: Promise<unknown> = Promise.resolve();
+  private pendingIce: RTCIceCandidateInit[] = [];
+  private ringTimer: ReturnType<typeof setTimeout> | undefined;
+  private tick: ReturnType<typeof setInterval> | undefined;
+
+  dispatch(event: CallEvent): void {
+    const before = this.state;
+    const { state, effects } = step(before, event);
+    this.state = state;
+    this.view.state = state;
+    if (before.phase === 'idle' && state.phase !== 'idle') this.open();
+    store.commit('user/SET_ONLINE', onLineOf(state));
+    store.commit('user/SET_CALLID', onLineOf(state) ? state.peer : -1);
+    for (const effect of effects) this.run(effect);
+  }
+
+  toggleMic(): void {
+    this.view.micOn = !this.view.micOn;
+    // The voice panel switches every track; the video panel only the sound, the camera keeps sending.
+    const tracks = isVideoKind(this.state.kind) ? this.local?.getAudioTracks() : this.local?.getTracks();
+    tracks?.forEach((t) => (t.enabled = this.view.micOn));
+  }
+
+  toggleCamera(): void {
+    this.view.cameraOn = !this.view.cameraOn;
+    this.local?.getVideoTracks().forEach((t) => (t.enabled = this.view.cameraOn));
+  }
+
+  private open(): void {
+    const serial = ++this.serial;
+    const peer = this.state.peer;
+    this.view.visible = true;
+    this.view.peerName = '';
+    void UserService.getTable({ id: peer })
+      .then((rows) => serial === this.serial && (this.view.peerName = String((rows[0] as { name?: string } | undefined)?.name ?? '')))
+      .catch(() => undefined);
+    const pc = new RTCPeerConnection(siteinfo.rtc_config);
+    this.pc = pc;
+    const callee = isCalleeKind(this.state.kind);
+    pc.onicecandidate = (e) => {
+      if (!e.candidate || serial !== this.serial) return;
+      const c = e.candidate.toJSON();
+      void api.transmitice(peer, callee ? calleeCandidate(c) : c).catch(() => undefined);
+    };
+    pc.ontrack = (e) => {
+      if (serial !== this.serial || this.view.remoteStream) return;
+      this.view.remoteStream = e.streams[0] ?? new MediaStream([e.track]);
+      this.dispatch({ type: 'remoteMedia' });
+    };
+  }
+
+  private live(serial: number): boolean {
+    return serial === this.serial && this.state.phase !== 'idle' && this.state.phase !== 'closing';
+  }
+
+  private queue(job: (pc: RTCPeerConnection) => Promise<unknown>): void {
+    const serial = this.serial;
+    const pc = this.pc;
+    this.work = this.work
+      .then(() => (pc && this.live(serial) ? job(pc) : undefined))
+      .catch((error) => console.warn('通话连接失败', error));
+  }
+
+  private run(effect: Effect): void {
+    const peer = this.state.peer;
+    switch (effect.do) {
+      case 'refuse':
+      case 'toast':
+        ElMessage({ type: 'error', message: effect.text, duration: TOAST_MS });
+        return;
+      case 'ring':
+        return ring(this.state.kind ?? '');
+      case 'stopRing':
+        return stopRing();
+      case 'acquireMedia':
+        return this.acquire(effect.video);
+      case 'armRingTimeout': {
+        const serial = this.serial;
+        this.ringTimer = setTimeout(() => serial === this.serial && this.dispatch({ type: 'ringTimeout' }), RING_TIMEOUT_MS);
+        return;
+      }
+      case 'send':
+        return void this.send(effect.request, effect.targetId, effect.type).catch(() => undefined);
+      case 'createOffer':
+        return this.queue(async (pc) => {
+          const offer = await pc.createOffer();
+          await pc.setLocalDescription(offer);
+          await api.transmitoffer(peer, offer.sdp ?? '');
+        });
+      case 'acceptOffer':
+        return this.queue(async (pc) => {
+          await pc.setRemoteDescription({ type: 'offer', sdp: effect.sdp });
+          await this.flushIce(pc);
+          const answer = await pc.createAnswer();
+          await pc.setLocalDescription(answer);
+          await api.transmitanswer(peer, answer.sdp ?? '');
+        });
+      case 'setAnswer':
+        return this.queue(async (pc) => {
+          await pc.setRemoteDescription({ type: 'answer', sdp: effect.sdp });
+          await this.flushIce(pc);
+        });
+      case 'addIce':
+        return this.queue(async (pc) => {
+          // Requests travel side by side: a candidate may overtake the description it belongs to.
+          this.pendingIce.push(effect.candidate as RTCIceCandidateInit);
+          if (pc.remoteDescription) await this.flushIce(pc);
+        });
+      case 'startTimer':
+        return this.startTimer();
+      case 'record':
+        return void writeCallRecord({ outcome: effect.outcome, direction: effect.direction, rtcTime: store.state.user.rtcTime, kind: this.state.kind ?? 'voice', peer }).catch((e) =>
+          console.warn('通话记录写入失败', e),
+        );
+      case 'close':
+        return this.close();
+    }
+  }
+
+  private send(request: Request, targetId: number, type?: 0 | 1) {
+    switch (request) {
+      case 'callVoice':
+        return api.callVoice(targetId);
+      case 'callVideo':
+        return api.callVideo(targetId);
+      case 'acceptCall':
+        return api.acceptCall(targetId);
+      case 'rejectCall':
+        return api.rejectCall(targetId);
+      case 'busyCall':
+        return api.busyCall(targetId);
+      case 'cancelCall':
+        return api.cancelCall(targetId, type ?? 0);
+      case 'hangup':
+        return api.hangup(targetId);
+    }
+  }
+
+  private acquire(video: boolean): void {
+    const serial = this.serial;
+    this.queue(async (pc) => {
+      let stream: MediaStream;
+      try {
+        stream = await navigator.mediaDevices.getUserMedia({ audio: true, video });
+      } catch (error) {
+        console.warn('获取本地媒体失败', error);
+        if (this.live(serial)) this.dispatch({ type: 'mediaFailed' });
+        return;
+      }
+      if (!this.live(serial)) return stream.getTracks().forEach((t) => t.stop());
+      this.local = stream;
+      this.view.localStream = stream;
+      stream.getTracks().forEach((t) => pc.addTrack(t, stream));
+      this.dispatch({ type: 'mediaReady' });
+    });
+  }
+
+  private async flushIce(pc: RTCPeerConnection): Promise<void> {
+    const waiting = this.pendingIce.splice(0);
+    for (const c of waiting) await pc.addIceCandidate(c).catch((e) => console.warn('ICE 候选添加失败', e));
+  }
+
+  private startTimer(): void {
+    let seconds = 0;
+    clearInterval(this.tick);
+    this.tick = setInterval(() => {
+      seconds += 1;
+      const text = timerText(seconds);
+      this.view.timerStr = text;
+      store.commit('user/SET_RTC_TIME', text);
+    }, 1000);
+  }
+
+  private close(): void {
+    const serial = this.serial;
+    clearTimeout(this.ringTimer);
+    clearInterval(this.tick);
+    this.local?.getTracks().forEach((t) => t.stop());
+    this.local = null;
+    this.pc?.close();
+    this.pc = null;
+    this.pendingIce = [];
+    hangupTone();
+    setTimeout(() => {
+      if (serial !== this.serial) return;
+      Object.assign(this.view, freshView());
+      this.dispatch({ type: 'closed' });
+    }, CLOSE_DELAY_MS);
+  }
+}
+
+export const singleCall = new SingleCall();
