@@ -63,3 +63,18 @@ test('a refused voice call leaves 已拒绝 with the callee and 对方已拒绝 
   await expect(bubble(lin, '对方已拒绝')).toHaveCount(1);
   await expect(bubble(chen, '已拒绝')).toHaveCount(1);
 });
+
+test('a voice call record calls again by voice; hanging up before acceptance cancels on both sides', async () => {
+  const { lin, chen } = pair;
+  await bubble(lin, '对方已拒绝').getByTestId('call-record').click();
+  await expect(lin.getByTestId('call-title')).toHaveText('音频通话');
+  await expect(status(chen)).toHaveText('对方正在请求与您语音通话');
+  // The callee's window is up and ringing before the caller gives up.
+  await expect(chen.getByTestId('call-accept')).toBeVisible();
+  await lin.getByTestId('call-hangup').click();
+
+  await expect(chen.getByText('对方取消呼叫')).toBeVisible();
+  await expect(box(chen)).toBeHidden();
+  await expect(bubble(lin, /^(?!.*对方).*已取消/)).toHaveCount(1);
+  await expect(bubble(chen, '对方已取消')).toHaveCount(1);
+});
