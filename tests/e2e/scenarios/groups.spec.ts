@@ -130,3 +130,16 @@ test('from the group page a member writes to the group, and leaving takes it awa
 
   await expect(bubble(chen, `${LIN.name}退出群聊`)).toBeVisible();
 });
+
+test('a group started from a one-to-one chat has the peer in it already', async () => {
+  const { lin, chen, server } = pair;
+  await openChat(chen, server.apiBase, LIN.id, '0');
+  await chen.getByTestId('invite-to-group').click();
+  await expect(candidate(chen, LIN.name).locator('input')).toBeDisabled();
+  await candidate(chen, '王芳').click();
+  await chen.getByTestId('member-picker-confirm').click();
+  await expect(chen.getByTestId('chat-title')).toHaveText(`${LIN.name}、王芳、${CHEN.name}`);
+  const id = Number(new URL(chen.url()).searchParams.get('id'));
+  await lin.getByTestId('menu-chat').click();
+  await expect(entry(lin, 'group', id)).toBeVisible();
+});
