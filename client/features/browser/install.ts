@@ -17,7 +17,8 @@ function onLinkClick(event: MouseEvent): void {
   if (event.defaultPrevented || event.button !== 0) return;
   const link = (event.target as Element | null)?.closest?.('a[href]');
   const href = link?.getAttribute('href')?.trim() ?? '';
-  if (!link || !/^https?:\/\//i.test(href)) return;
+  // A download link stays a download.
+  if (!link || link.hasAttribute('download') || !/^https?:\/\//i.test(href)) return;
   event.preventDefault();
   openInternalBrowser(href, link.textContent ?? '');
 }
