@@ -134,6 +134,8 @@ bool Server::start(QString *error)
         registerOrganizationApi(m->router, *m->context);
         registerCallApi(m->router, *m->context);
         registerGroupApi(m->router, *m->context);
+        registerMomentApi(m->router, *m->context);
+        registerCommentApi(m->router, *m->context);
         return true;
     } catch (const std::exception &e) {
         *error = QString::fromUtf8(e.what());

@@ -17,5 +17,7 @@ void registerFriendApi(Router &router, ServerContext &context);
 void registerOrganizationApi(Router &router, ServerContext &context);
 void registerCallApi(Router &router, ServerContext &context);
 void registerGroupApi(Router &router, ServerContext &context);
+void registerMomentApi(Router &router, ServerContext &context);
+void registerCommentApi(Router &router, ServerContext &context);
 
 } // namespace ovix

@@ -102,9 +102,9 @@ void seedMomentsAndMutes(Database &db)
     const qint64 now = nowMs();
     const qint64 hour = 3600 * 1000;
     db.exec(QStringLiteral(R"(INSERT INTO moments (uid, type, text, created) VALUES
-        (10001, 0, '周末去爬山了，天气真好！', ?),
-        (10002, 0, '新版本终于发布了，感谢大家的努力！', ?),
-        (10003, 0, '推荐一本好书：《人月神话》。', ?))"),
+        (10001, 3, '周末去爬山了，天气真好！', ?),
+        (10002, 3, '新版本终于发布了，感谢大家的努力！', ?),
+        (10003, 3, '推荐一本好书：《人月神话》。', ?))"),
             {now - 26 * hour, now - 5 * hour, now - hour});
     // 王芳 muted the badminton group.
     db.exec(QStringLiteral("INSERT INTO silent_notifications (uid, target_id, type) VALUES (10003, 2, 2)"));

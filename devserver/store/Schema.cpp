@@ -129,7 +129,24 @@ void createSchema(Database &db)
              text TEXT NOT NULL DEFAULT '',
              content TEXT NOT NULL DEFAULT '',
              metadata TEXT NOT NULL DEFAULT '',
+             created INTEGER NOT NULL,
+             visible_type INTEGER NOT NULL DEFAULT 0))",
+        // The people chosen for a moment shown only to them (visible_type 2) or to all but them (3).
+        R"(CREATE TABLE IF NOT EXISTS moment_visible_users (
+             moment_id INTEGER NOT NULL REFERENCES moments(id),
+             uid INTEGER NOT NULL,
+             PRIMARY KEY (moment_id, uid)))",
+        // type 0 comment, 1 reply to parent_id, 2 like; deleted: kept as a placeholder for its replies.
+        R"(CREATE TABLE IF NOT EXISTS moment_comments (
+             id INTEGER PRIMARY KEY AUTOINCREMENT,
+             moment_id INTEGER NOT NULL REFERENCES moments(id),
+             uid INTEGER NOT NULL REFERENCES users(id),
+             type INTEGER NOT NULL,
+             parent_id INTEGER NOT NULL DEFAULT 0,
+             content TEXT NOT NULL DEFAULT '',
+             deleted INTEGER NOT NULL DEFAULT 0,
              created INTEGER NOT NULL))",
+        R"(CREATE INDEX IF NOT EXISTS moment_comments_by_moment ON moment_comments (moment_id, id))",
         // type 0: target may not see uid's moments; type 1: uid does not see target's.
         R"(CREATE TABLE IF NOT EXISTS moment_rules (
              uid INTEGER NOT NULL REFERENCES users(id),
@@ -178,6 +195,7 @@ void createSchema(Database &db)
     // Data directories made before codes counted attempts keep working.
     addColumnIfMissing(db, QStringLiteral("codes"), QStringLiteral("attempts INTEGER NOT NULL DEFAULT 0"));
     addColumnIfMissing(db, QStringLiteral("codes"), QStringLiteral("issued INTEGER NOT NULL DEFAULT 0"));
+    addColumnIfMissing(db, QStringLiteral("moments"), QStringLiteral("visible_type INTEGER NOT NULL DEFAULT 0"));
     tx.commit();
 }
 
