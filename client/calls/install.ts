@@ -2,12 +2,20 @@
 import { callEventOf, type CallRecord } from '@/core/calls';
 import { dispatcher } from '@/features/conversations/dispatch';
 import { bus } from '@/features/shell/bus';
+import { store } from '@/store';
+import { busyCall } from './api';
 import { singleCall } from './single/single-call';
 
 /** Pushed actions 900 to 998; group call actions are left to group calls. */
 export function checkCall(record: CallRecord): void {
   const event = callEventOf(record);
-  if (event) singleCall.dispatch(event);
+  if (!event) return;
+  // Busy in a group call: the one-to-one caller hears busy and nothing is shown.
+  if (event.type === 'incoming' && store.state.user.onLine && singleCall.view.state.phase === 'idle') {
+    void busyCall(event.from).catch(() => undefined);
+    return;
+  }
+  singleCall.dispatch(event);
 }
 
 export function installCalls(): void {

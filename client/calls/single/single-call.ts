@@ -7,6 +7,7 @@ import 'element-plus/es/components/message/style/css';
 import { calleeCandidate, idleCall, isCalleeKind, isVideoKind, onLineOf, step, timerText, type CallEvent, type CallState, type Effect, type Request } from '@/core/calls';
 import { UserService } from '@/core/db';
 import { siteinfo } from '@/features/rest/siteinfo';
+import { showWin } from '@/features/windows/helpers';
 import { store } from '@/store';
 import * as api from '../api';
 import { hangupTone, ring, stopRing } from '../tones';
@@ -47,7 +48,9 @@ export class SingleCall {
     const { state, effects } = step(before, event);
     this.state = state;
     this.view.state = state;
-    if (before.phase === 'idle' && state.phase !== 'idle') this.open();
+    if (state === before) return void effects.forEach((e) => this.run(e));
+    if (before.phase === 'idle') this.open();
+    // Only a change of this call touches the shared flags, which a group call also sets.
     store.commit('user/SET_ONLINE', onLineOf(state));
     store.commit('user/SET_CALLID', onLineOf(state) ? state.peer : -1);
     for (const effect of effects) this.run(effect);
@@ -69,6 +72,8 @@ export class SingleCall {
     const serial = ++this.serial;
     const peer = this.state.peer;
     this.view.visible = true;
+    // An incoming call brings the main window up from the tray.
+    if (isCalleeKind(this.state.kind)) showWin();
     this.view.peerName = '';
     void UserService.getTable({ id: peer })
       .then((rows) => serial === this.serial && (this.view.peerName = String((rows[0] as { name?: string } | undefined)?.name ?? '')))
