@@ -4,6 +4,7 @@ import { dispatcher } from '@/features/conversations/dispatch';
 import { bus } from '@/features/shell/bus';
 import { store } from '@/store';
 import { busyCall } from './api';
+import { stopRing } from './tones';
 import { singleCall } from './single/single-call';
 
 /** Pushed actions 900 to 998; group call actions are left to group calls. */
@@ -20,6 +21,7 @@ export function checkCall(record: CallRecord): void {
 
 export function installCalls(): void {
   dispatcher.onCall((record) => checkCall(record as CallRecord));
+  bus.on('closeMusic', () => stopRing());
   bus.on('callRtcBus', (payload) => {
     const { rtcType, userId } = (payload ?? {}) as { rtcType?: string; userId?: unknown };
     const peer = Number(userId);

@@ -75,6 +75,8 @@ export class SingleCall {
     // An incoming call brings the main window up from the tray.
     if (isCalleeKind(this.state.kind)) showWin();
     this.view.peerName = '';
+    // A call ended by the peer before its first second must not record the previous call's duration.
+    store.commit('user/SET_RTC_TIME', '00:00:00');
     void UserService.getTable({ id: peer })
       .then((rows) => serial === this.serial && (this.view.peerName = String((rows[0] as { name?: string } | undefined)?.name ?? '')))
       .catch(() => undefined);
