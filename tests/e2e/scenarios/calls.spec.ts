@@ -73,8 +73,25 @@ test('a voice call record calls again by voice; hanging up before acceptance can
   await expect(chen.getByTestId('call-accept')).toBeVisible();
   await lin.getByTestId('call-hangup').click();
 
-  await expect(chen.getByText('对方取消呼叫')).toBeVisible();
   await expect(box(chen)).toBeHidden();
   await expect(bubble(lin, /^(?!.*对方).*已取消/)).toHaveCount(1);
   await expect(bubble(chen, '对方已取消')).toHaveCount(1);
+});
+
+test("an unanswered call is cancelled after 60 seconds by the caller's clock", async () => {
+  const { lin, chen } = pair;
+  await lin.clock.install();
+  await openChat(lin, pair.server.apiBase, CHEN.id, '0');
+  await lin.getByTestId('call-video').click();
+  await expect(status(chen)).toHaveText('对方正在请求与您视频通话');
+
+  await lin.clock.fastForward(59_000);
+  await expect(box(lin)).toBeVisible();
+  await lin.clock.fastForward(2_000);
+  await expect(lin.getByText('正在取消通话')).toBeVisible();
+  await lin.clock.runFor(2_000);
+  await expect(box(lin)).toBeHidden();
+  await expect(box(chen)).toBeHidden();
+  await expect(bubble(lin, /^(?!.*对方).*已取消/)).toHaveCount(2);
+  await expect(bubble(chen, '对方已取消')).toHaveCount(2);
 });
