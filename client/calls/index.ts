@@ -1,3 +1,3 @@
 // One-to-one calls (and, later, group calls) for the rest of the client.
 export { installCalls, checkCall } from './install';
-export { startCall, recordCallKind } from './start';
+export { startCall } from './start';
