@@ -1,4 +1,4 @@
-// Login, logout, registration with a verification code, and user look-ups.
+// Login, logout, registration with a verification code, user look-ups and one's own profile.
 #include "domain/Apis.h"
 #include "domain/Context.h"
 #include "domain/Ids.h"
@@ -24,6 +24,9 @@ namespace {
 constexpr qint64 codeLifetimeMs = 10 * 60 * 1000;
 constexpr qint64 codeResendMs = 60 * 1000;
 constexpr int codeAttempts = 5;
+// The same bound as at registration; a motto may run to a few lines.
+constexpr int maxName = 32;
+constexpr int maxMotto = 200;
 
 QString phoneOrFail(const QString &text)
 {
@@ -166,6 +169,24 @@ HttpResponse findUser(ServerContext &c, HttpRequest &request)
     return ok(userRecord(c.db, uid, request.userId));
 }
 
+// The profile edits take no user id: the session names whose profile it is, so nobody edits another's.
+HttpResponse editName(ServerContext &c, HttpRequest &request)
+{
+    const QString name = queryString(request, QStringLiteral("name"), maxName).trimmed();
+    if (name.isEmpty())
+        badInput(QStringLiteral("昵称不能为空"));
+    c.db.exec(QStringLiteral("UPDATE users SET name = ? WHERE id = ?"), {name, request.userId});
+    return ok(name);
+}
+
+// An empty motto clears it.
+HttpResponse editMotto(ServerContext &c, HttpRequest &request)
+{
+    const QString motto = queryString(request, QStringLiteral("motto"), maxMotto).trimmed();
+    c.db.exec(QStringLiteral("UPDATE users SET motto = ? WHERE id = ?"), {motto, request.userId});
+    return ok(motto);
+}
+
 } // namespace
 
 void registerAccountApi(Router &router, ServerContext &c)
@@ -178,6 +199,8 @@ void registerAccountApi(Router &router, ServerContext &c)
     router.add("GET", "/user/id/{phone}", Access::Public, withContext(c, userIdOfPhone));
     router.add("GET", "/user/find/{phone}", Access::User, withContext(c, findUser));
     router.add("GET", "/user/{uid}", Access::User, withContext(c, userById));
+    router.add("PATCH", "/user/name", Access::User, withContext(c, editName));
+    router.add("PATCH", "/user/motto", Access::User, withContext(c, editMotto));
 }
 
 } // namespace ovix

@@ -3,6 +3,7 @@
 #include "store/Database.h"
 
 #include <QFile>
+#include <QUrl>
 
 using namespace ovix;
 using namespace ovix::test;
@@ -188,4 +189,42 @@ TEST_F(Accounts, PhoneAndMailOnlyForThemselvesFriendsAndColleagues)
         EXPECT_TRUE(user.contains("email")) << label;                // the client keeps the key either way
         EXPECT_EQ(user["email"].toString().isEmpty(), !c.shown) << label;
     }
+}
+
+TEST_F(Accounts, ProfileEditsChangeOnlyTheCallersOwnRecord)
+{
+    const QByteArray lin = login("13800000001");
+    const QByteArray chen = login("13800000002");
+    const auto query = [](const char *key, const QString &value) {
+        return QStringLiteral("/user/%1?%1=").arg(key) + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    };
+
+    EXPECT_EQ(http->send("PATCH", query("name", "  林小晓 "), {}, lin).data().toString(), "林小晓");
+    EXPECT_EQ(http->send("PATCH", query("motto", "一行\n两行"), {}, lin).code(), 200);
+    const QJsonObject seenByFriend = http->get("/user/10001", chen).data().toObject();
+    EXPECT_EQ(seenByFriend["name"].toString(), "林小晓");
+    EXPECT_EQ(seenByFriend["motto"].toString(), "一行\n两行");
+    EXPECT_EQ(http->get("/user/10002", chen).data()["name"].toString(), "陈默");   // the friend's own is untouched
+    EXPECT_EQ(http->send("PATCH", query("motto", ""), {}, lin).code(), 200);       // an empty motto clears it
+    EXPECT_EQ(http->get("/user/10001", lin).data()["motto"].toString(), "");
+
+    const struct {
+        QString path;
+        QByteArray token;
+        int status;
+        int code;
+    } refused[] = {{query("name", "新名字"), {}, 401, 0},
+                   {query("motto", "新签名"), {}, 401, 0},
+                   {query("name", "   "), lin, 200, 400},
+                   {query("name", QString(33, QChar(u'名'))), lin, 200, 400},
+                   {query("motto", QString(201, QChar(u'字'))), lin, 200, 400},
+                   {"/user/name", lin, 200, 400},
+                   {"/user/motto", lin, 200, 400}};
+    for (const auto &r : refused) {
+        const HttpResult answer = http->send("PATCH", r.path, {}, r.token);
+        EXPECT_EQ(answer.status, r.status) << r.path.toStdString();
+        if (r.code)
+            EXPECT_EQ(answer.code(), r.code) << r.path.toStdString();
+    }
+    EXPECT_EQ(http->get("/user/10001", lin).data()["name"].toString(), "林小晓");   // refusals changed nothing
 }
