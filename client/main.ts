@@ -14,6 +14,7 @@ import { installAlerts } from './features/alerts/install';
 import { installUpdates } from './features/update/install';
 import { installContacts } from './features/contacts/install';
 import { installGroups } from './features/groups/install';
+import { installMoments } from './features/moments/install';
 import { installCalls } from './calls';
 
 document.title = siteinfo.webName;
@@ -34,6 +35,7 @@ installDispatcher();
 installAlerts();
 installContacts();
 installGroups();
+installMoments();
 installCalls();
 
 const router = buildRouter();

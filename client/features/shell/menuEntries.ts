@@ -4,7 +4,7 @@ export interface MenuEntry {
   tip: string;
   to: string;
   active: (path: string) => boolean;
-  badge?: 'chatNumber' | 'bookNumber';
+  badge?: 'chatNumber' | 'bookNumber' | 'momentNumber';
 }
 
 export const menuEntries: MenuEntry[] = [
@@ -19,7 +19,7 @@ export const menuEntries: MenuEntry[] = [
   { key: 'micro', tip: '服务号', to: '/micro', active: (p) => p.includes('micro') && p !== '/micro/chat' },
   { key: 'organization', tip: '组织', to: '/organization', active: (p) => p.includes('organization') },
   { key: 'favorite', tip: '收藏', to: '/my/favorite', active: (p) => p.includes('favorite') },
-  { key: 'fzone', tip: '朋友圈', to: '/fzone', active: (p) => p.includes('fzone') },
+  { key: 'fzone', tip: '朋友圈', to: '/fzone', active: (p) => p.includes('fzone'), badge: 'momentNumber' },
   { key: 'callList', tip: '多人通话记录', to: '/callList', active: (p) => p === '/callList' || p === '/callInfo' },
 ];
 

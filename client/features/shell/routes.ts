@@ -27,7 +27,7 @@ export const routes: RouteRecordRaw[] = [
   { name: 'uinfo', path: '/contact/uinfo', component: profile, meta: { requireAuth: true, title: '用户资料' } },
   { name: 'ginfo', path: '/contact/ginfo', component: groupRoute, meta: { requireAuth: true, title: '群资料' } },
   { name: 'newFriend', path: '/contact/new-friends', component: () => import('@/features/contacts/NewFriendsView.vue'), meta: { requireAuth: true, title: '新的朋友' } },
-  { name: 'fzone', path: '/fzone', component: pending, meta: { requireAuth: true, hideSideBar: true, title: '朋友圈' } },
+  { name: 'fzone', path: '/fzone', component: () => import('@/features/moments/MomentsView.vue'), meta: { requireAuth: true, hideSideBar: true, title: '朋友圈' } },
   { name: 'callList', path: '/callList', component: pending, meta: { requireAuth: true, title: '多人通话记录' } },
   { name: 'callInfo', path: '/callInfo', component: pending, meta: { requireAuth: true, title: '通话详情' } },
   { name: 'favorite', path: '/my/favorite', component: pending, meta: { requireAuth: true, title: '收藏' } },
