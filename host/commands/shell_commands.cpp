@@ -234,6 +234,10 @@ void addWebViewCommands(CommandTable &table, WindowShell &windows)
                [&windows](const CommandRequest &request) {
                    return fromError(QString(), windows.setWebViewVisible(request.args().value("label").toString(), false));
                }});
+    table.add({"shell:webview_focus", {{"label", ArgType::String}}, Execution::MainThread,
+               [&windows](const CommandRequest &request) {
+                   return fromError(QString(), windows.focusWebView(request.args().value("label").toString()));
+               }});
     table.add({"shell:webview_close", {{"label", ArgType::String}}, Execution::MainThread,
                [&windows](const CommandRequest &request) {
                    return fromError(QString(), windows.closeWebView(request.args().value("label").toString()));

@@ -52,6 +52,8 @@ public:
     virtual QString setWebViewPosition(const QString &label, int x, int y) = 0;
     virtual QString setWebViewSize(const QString &label, int width, int height) = 0;
     virtual QString setWebViewVisible(const QString &label, bool visible) = 0;
+    // Gives a child web view the keyboard focus (the in-app browser's active tab).
+    virtual QString focusWebView(const QString &label) = 0;
     // closeWebView (from WindowRegistry) closes a child web view.
 };
 

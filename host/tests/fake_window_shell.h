@@ -138,6 +138,12 @@ public:
         log << QStringLiteral("%1-view %2").arg(visible ? "show" : "hide", label);
         return {};
     }
+    QString focusWebView(const QString &label) override
+    {
+        std::lock_guard lock(mutex);
+        log << QStringLiteral("focus-view %1").arg(label);
+        return {};
+    }
 
     std::mutex mutex;
     QList<Window> windows;

@@ -156,6 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "move-view browser_page_1 10,20"},
         ShellCase{"shell:webview_set_size", {{"label", "browser_page_1"}, {"width", 10}}, "缺少参数 height", ""},
         ShellCase{"shell:webview_hide", {{"label", "browser_page_1"}}, "", "hide-view browser_page_1"},
+        ShellCase{"shell:webview_focus", {{"label", "browser_page_1"}}, "", "focus-view browser_page_1"},
+        ShellCase{"shell:webview_focus", {}, "缺少参数 label", ""},
         ShellCase{"shell:webview_close", {{"label", "browser_page_1"}}, "", "close-view browser_page_1"},
         ShellCase{"shell:notification_show", {{"title", "t"}, {"body", "b"}}, "", "notify t / b"},
         ShellCase{"shell:notification_show", {{"title", "t"}}, "缺少参数 body", ""},

@@ -16,6 +16,7 @@ function fakeViews(failCreate = false) {
     show: record('show'),
     hide: record('hide'),
     close: record('close'),
+    focus: record('focus'),
   };
   return { views, calls, of: (name: string) => calls.filter((c) => c[0] === name) };
 }
@@ -80,6 +81,7 @@ describe('inside the host', () => {
 
     await s.activate(first);
     expect(s.state.address).toBe('https://a.cn');
+    expect(of('focus').pop()).toEqual(['focus', `browser_page_${first}`]);
     expect(of('create')).toHaveLength(2); // an existing view is reused
   });
 

@@ -77,6 +77,7 @@ export const webviews = {
     invoke<null>('shell:webview_set_size', { label, width, height }),
   show: (label: string) => invoke<null>('shell:webview_show', { label }),
   hide: (label: string) => invoke<null>('shell:webview_hide', { label }),
+  focus: (label: string) => invoke<null>('shell:webview_focus', { label }),
   close: (label: string) => invoke<null>('shell:webview_close', { label }),
 };
 

@@ -370,6 +370,17 @@ QString QtWindowShell::setWebViewVisible(const QString &label, bool visible)
     });
 }
 
+QString QtWindowShell::focusWebView(const QString &label)
+{
+    return onMainThread([&]() -> QString {
+        View *view = findView(label);
+        if (!view)
+            return noWebView(label);
+        view->widget->setFocus(Qt::OtherFocusReason);
+        return {};
+    });
+}
+
 void QtWindowShell::emitToAll(const QString &event, const QJsonValue &payload)
 {
     QMetaObject::invokeMethod(this, [this, event, payload] {

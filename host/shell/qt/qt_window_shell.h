@@ -58,6 +58,7 @@ public:
     QString setWebViewPosition(const QString &label, int x, int y) override;
     QString setWebViewSize(const QString &label, int width, int height) override;
     QString setWebViewVisible(const QString &label, bool visible) override;
+    QString focusWebView(const QString &label) override;
 
     // EventSink
     void emitToAll(const QString &event, const QJsonValue &payload = QJsonValue::Null) override;
