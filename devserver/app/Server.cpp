@@ -133,9 +133,12 @@ bool Server::start(QString *error)
         registerFriendApi(m->router, *m->context);
         registerOrganizationApi(m->router, *m->context);
         registerCallApi(m->router, *m->context);
+        registerGroupCallApi(m->router, *m->context);
         registerGroupApi(m->router, *m->context);
         registerMomentApi(m->router, *m->context);
         registerCommentApi(m->router, *m->context);
+        registerFavoriteApi(m->router, *m->context);
+        registerServiceAccountApi(m->router, *m->context);
         return true;
     } catch (const std::exception &e) {
         *error = QString::fromUtf8(e.what());

@@ -95,6 +95,21 @@ void seedServiceAccount(Database &db, ObjectStore &objects)
     for (const DemoUser &u : users)
         if (u.id != 10000)
             db.exec(QStringLiteral("INSERT INTO micro_subscriptions (uid, server_id) VALUES (?, 1)"), {u.id});
+    // A second account nobody follows yet, so following, its articles and its menu kinds can be tried.
+    db.exec(QStringLiteral(R"(INSERT INTO micro_servers (id, account, name, description, greet, webhook, website) VALUES
+        (2, 'ovix_news', '澜歌资讯', '每周精选：团队协作与效率工具的新鲜事', '欢迎关注澜歌资讯，每周为您送上精选文章。', '/micro/hook/2', '/about'))"));
+    db.exec(QStringLiteral(R"(INSERT INTO micro_menus (id, server_id, parent_id, name, type, code, content, sort) VALUES
+        (4, 2, 0, '本周精选', 1, 'weekly', '', 1),
+        (5, 2, 0, '更多', 0, '', '', 2),
+        (6, 2, 5, '关于我们', 3, '', '澜歌资讯由澜歌团队编辑，每周一更新。', 1),
+        (7, 2, 5, '官方网站', 2, '', '/about', 2))"));
+    const qint64 now = nowMs();
+    db.exec(QStringLiteral(R"(INSERT INTO micro_articles (server_id, title, image, url, created) VALUES
+        (2, '远程协作的五个习惯', '/file/ovix-micro-server-icon/2', '/about', ?),
+        (2, '如何写一条好的群公告', '/file/ovix-micro-server-icon/2', '/about', ?),
+        (2, '澜歌 IM+ 3.2.0 更新说明', '/file/ovix-micro-server-icon/1', '/about', ?))"),
+            {now - 2000, now - 1000, now});
+    objects.put(QStringLiteral("ovix-micro-server-icon"), QStringLiteral("2"), badgePicture(QStringLiteral("资"), "#e8590c"));
 }
 
 void seedMomentsAndMutes(Database &db)

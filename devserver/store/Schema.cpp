@@ -182,6 +182,21 @@ void createSchema(Database &db)
              format TEXT NOT NULL DEFAULT '',
              timestamp INTEGER NOT NULL))",
         R"(CREATE INDEX IF NOT EXISTS offline_by_owner ON offline_records (owner, id))",
+        // Favorites: copies of messages a user kept; only their owner sees or removes them.
+        R"(CREATE TABLE IF NOT EXISTS notes (
+             id INTEGER PRIMARY KEY AUTOINCREMENT,
+             uid INTEGER NOT NULL REFERENCES users(id),
+             format INTEGER NOT NULL,
+             content TEXT NOT NULL,
+             extra TEXT NOT NULL DEFAULT '',
+             created INTEGER NOT NULL))",
+        R"(CREATE INDEX IF NOT EXISTS notes_by_owner ON notes (uid, format, id))",
+        // What a service account has published; the newest reach a new follower as its article list.
+        R"(CREATE TABLE IF NOT EXISTS micro_articles (
+             id INTEGER PRIMARY KEY AUTOINCREMENT,
+             server_id INTEGER NOT NULL REFERENCES micro_servers(id),
+             title TEXT NOT NULL, image TEXT NOT NULL DEFAULT '', url TEXT NOT NULL DEFAULT '',
+             created INTEGER NOT NULL))",
         // Who stored each uploaded object. Seeded objects have no row: they belong to no user.
         R"(CREATE TABLE IF NOT EXISTS stored_objects (
              bucket TEXT NOT NULL,
