@@ -33,7 +33,7 @@ test('menu, side bar and the browser close button', async () => {
     await page.getByTestId('menu-fzone').click();
     await expect(side).toBeHidden();
     await expect(page.getByTestId('toolbar-search')).toHaveCount(0);
-    await expect(page.getByText('此页面将在后续版本提供。')).toBeVisible();
+    await expect(page.getByTestId('moments')).toBeVisible();
 
     // A collapsed side bar stays collapsed after a reload.
     await page.getByTestId('menu-contact').click();
