@@ -18,7 +18,7 @@ import * as api from '@/features/rest/api/contacts';
 import { closeUserDb, initUserDatabase, MessageService, NewService, OrgRelationService, ReplyService, UserService } from '@/core/db';
 import { insertApply, relationOf, type Apply } from '@/core/contacts';
 import { store } from '@/store';
-import { acceptRequest, findByPhone, sendRequest } from './actions';
+import { acceptRequest, findByPhone, removeFriend, sendRequest } from './actions';
 
 const ME = { id: 10004, name: '赵磊', telephone: '+8613800000004' };
 const LIN = { id: 10001, name: '林晓', organizationId: 1 };
@@ -78,5 +78,27 @@ describe('finding and asking', () => {
     expect(ElMessage.error).toHaveBeenCalledWith('未找到该用户');
     vi.mocked(api.FindUser).mockResolvedValueOnce({ code: 200, message: '', data: { id: 5, name: 'X', telephone: '' } });
     expect(await findByPhone('13900000001')).toMatchObject({ id: 5, telephone: '+8613900000001' });
+  });
+});
+
+describe('removing a friend', () => {
+  // Lin becomes a friend through the inbox, which also opens the conversation with a notice.
+  beforeEach(async () => {
+    vi.mocked(api.agreeFriend).mockResolvedValue({ code: 200, message: '', data: null });
+    vi.mocked(api.getUserInfo).mockResolvedValue({ code: 200, message: '', data: { id: LIN.id, name: LIN.name } });
+    await acceptRequest(await apply(), '');
+  });
+
+  it.each([
+    { answer: { code: 200, message: '' }, removed: true },
+    { answer: { code: 404, message: '对方不是您的好友' }, removed: true },
+    { answer: { code: 500, message: '服务器内部错误' }, removed: false, says: '服务器内部错误' },
+  ])('server answers $answer.code: removed here $removed', async ({ answer, removed, says }) => {
+    vi.mocked(api.deleteFriend).mockResolvedValue({ ...answer, data: null });
+    expect(await removeFriend(LIN.id)).toBe(removed);
+    expect(await relationOf(LIN.id)).toBe(removed ? 'colleague' : 'both');
+    expect((await MessageService.getTable()).length).toBe(removed ? 0 : 1);
+    expect((await ReplyService.getTable({ type: 'chat', sender: LIN.id })).length).toBe(removed ? 0 : 1);
+    if (says) expect(ElMessage.error).toHaveBeenCalledWith(says);
   });
 });

@@ -153,9 +153,17 @@ export async function saveRemark(id: number, alias: string): Promise<boolean> {
   return true;
 }
 
-/** "删除好友": the friendship, the conversation with its messages, then the list. */
-export async function removeFriend(id: number): Promise<void> {
-  await api.deleteFriend(id);
+/**
+ * "删除好友": the friendship, the conversation with its messages, then the list. A removal the server refuses
+ * keeps everything here and says why (the conversation would otherwise be gone while the friendship stays);
+ * "not a friend" means the friendship is already gone there, so this side follows. True when removed.
+ */
+export async function removeFriend(id: number): Promise<boolean> {
+  const answer = await api.deleteFriend(id);
+  if (answer?.code !== 200 && answer?.code !== 404) {
+    ElMessage.error(answer?.message || '删除好友失败');
+    return false;
+  }
   await deleteLocalFriend(id);
   const user = me()!;
   const candidates = await MessageService.getTable([{ type: 'chat', sender: id }, { or: { type: 'chat', receiver: id } }]);
@@ -165,6 +173,7 @@ export async function removeFriend(id: number): Promise<void> {
   await utils.updateReply();
   await loadFriends();
   bus.emit('RefreshBook', { id });
+  return true;
 }
 
 /** The route of a one-to-one chat; its conversation is created first when there is none. */
