@@ -14,6 +14,7 @@ import { installAlerts } from './features/alerts/install';
 import { installUpdates } from './features/update/install';
 import { installContacts } from './features/contacts/install';
 import { installGroups } from './features/groups/install';
+import { installMicro } from './features/micro/install';
 import { installMoments } from './features/moments/install';
 import { installCalls } from './calls';
 
@@ -35,6 +36,7 @@ installDispatcher();
 installAlerts();
 installContacts();
 installGroups();
+installMicro();
 installMoments();
 installCalls();
 
