@@ -1,6 +1,6 @@
 // Favorites and service accounts through the devserver in Chromium: 林晓 keeps a text and a picture from a chat,
 // finds them on the favorites page by kind and removes one; then finds 澜歌资讯, follows it, gets its greeting and
-// article list, opens its profile from the side list and talks to it.
+// article list, opens its profile from the side list and talks to it through its menu and its web hook.
 import { test, expect, type Browser, type Page } from '@playwright/test';
 import { deflateSync } from 'node:zlib';
 import { startDevserver, type Devserver } from '../support/devserver';
@@ -111,7 +111,10 @@ test('a service account found by name is followed, greets, sends its articles, s
   await expect(lin.getByTestId('chat-title')).toHaveText('澜歌资讯');
   await expect(bubble(lin, '欢迎关注澜歌资讯')).toHaveCount(1);
   // The article list the server pushed on following.
-  await expect(bubble(lin, '澜歌 IM+ 3.2.0 更新说明')).toHaveCount(1);
+  const articles = lin.getByTestId('article-list');
+  await expect(articles).toHaveCount(1);
+  await expect(articles).toContainText('澜歌 IM+ 3.2.0 更新说明');
+  await expect(articles).toContainText('远程协作的五个习惯');
 
   // The side list has it once the list loads again; its profile opens from there.
   await lin.getByTestId('menu-micro').click();
@@ -126,6 +129,9 @@ test('a service account found by name is followed, greets, sends its articles, s
   await lin.getByTestId('micro-menu-item').filter({ hasText: '更多' }).click();
   await lin.getByTestId('micro-menu-sub').filter({ hasText: '关于我们' }).click();
   await expect(bubble(lin, '每周一更新')).toHaveCount(1);
+  // A command code goes to the web hook; its answer is an article card.
+  await lin.getByTestId('micro-menu-item').filter({ hasText: '本周精选' }).click();
+  await expect(lin.getByTestId('article-card').filter({ hasText: '澜歌资讯 · weekly' })).toContainText('查看全文');
   await lin.getByTestId('micro-switch').click();
   await lin.getByTestId('composer-input').fill('请问怎么订阅周报');
   await lin.getByTestId('composer-send').click();
