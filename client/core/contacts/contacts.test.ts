@@ -134,6 +134,16 @@ describe('friend events', () => {
     expect((await DepartmentService.getTable()).map((x) => x.name)).toEqual(['新部门']);
     expect(d.emit).toHaveBeenCalledWith('refreshOrg', { id: 1 });
   });
+
+  it('an organization answer with a row the store refuses keeps the directory as it was', async () => {
+    await DepartmentService.insert([{ id: 9, organizationId: 1, name: '旧部门', leaderUid: 0 }]);
+    await DepartmentMemberService.insert([{ id: 1, uid: 4, departmentId: 9, name: '赵磊', organizationId: 1, title: '产品经理', remove: 0 }]);
+    const org = { id: 1, name: '澜歌', departmentList: [{ id: 2, name: '新部门', leaderUid: 0 }, { name: '无编号' }], memberList: [] };
+    const { on } = deps({ accountData: vi.fn(async () => [{ code: 200, data: {} }, { code: 200, data: { organization: org } }] as never) });
+    await expect(on['401'](record('401', 1))).rejects.toThrow();
+    expect((await DepartmentService.getTable()).map((x) => x.name)).toEqual(['旧部门']);
+    expect((await DepartmentMemberService.getTable()).map((x) => x.uid)).toEqual([4]);
+  });
 });
 
 describe('department members', () => {

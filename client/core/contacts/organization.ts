@@ -59,11 +59,12 @@ export function leaderFirst<T extends { uid: number }>(members: T[], leaderUid: 
   return [{ ...members[at], leader: true }, ...members.slice(0, at), ...members.slice(at + 1)];
 }
 
-/** `refreshOrg`: the organization tables are replaced by those of the two account-data answers. */
+/**
+ * `refreshOrg`: the organization tables are replaced by those of the two account-data answers, together: an
+ * answer with a row the store refuses keeps the directory as it was.
+ */
 export async function refreshOrg(first: Envelope | null | undefined, second: Envelope | null | undefined): Promise<void> {
   const tables = new Map(snapshotRows(first, second));
-  for (const name of [Keys.Organizations, Keys.Departments, Keys.DepartmentMembers]) {
-    await DepartmentService.clearTable(name);
-    await InitializeTable.insert(tables.get(name) ?? [], name);
-  }
+  const names = [Keys.Organizations, Keys.Departments, Keys.DepartmentMembers];
+  await InitializeTable.replace(names.map((name): [string, Row[]] => [name, tables.get(name) ?? []]));
 }

@@ -36,18 +36,39 @@ export class Initialize {
   insert(rows: Row[], tableName: string): Promise<void> {
     if (!rows?.length) return Promise.resolve();
     const db = currentDb();
-    const schema = tableSchema(tableName);
     return db.enqueue(async () => {
-      const prepared = rows.map((given, i) => {
-        const row = withDeclaredNumbers(schema, given);
-        const problem = rowProblem(schema, row);
-        if (problem) throw new Error(`第 ${i + 1} 行无法写入：${problem}`);
-        return storableRow(schema, row);
-      });
+      const prepared = prepareRows(rows, tableName);
       const table = db.tableOf(tableName);
       await db.transaction('rw', table, () => table.bulkPut(prepared));
     });
   }
+
+  /**
+   * Empties the tables and loads them with the given rows, all or nothing: a bad row leaves every table as it
+   * was rather than empty.
+   */
+  replace(tables: Array<[string, Row[]]>): Promise<void> {
+    const db = currentDb();
+    return db.enqueue(async () => {
+      const prepared = tables.map(([name, rows]) => [db.tableOf(name), prepareRows(rows ?? [], name)] as const);
+      await db.transaction('rw', prepared.map(([table]) => table), async () => {
+        for (const [table, rows] of prepared) {
+          await table.clear();
+          await table.bulkPut(rows);
+        }
+      });
+    });
+  }
+}
+
+function prepareRows(rows: Row[], tableName: string): Row[] {
+  const schema = tableSchema(tableName);
+  return rows.map((given, i) => {
+    const row = withDeclaredNumbers(schema, given);
+    const problem = rowProblem(schema, row);
+    if (problem) throw new Error(`第 ${i + 1} 行无法写入：${problem}`);
+    return storableRow(schema, row);
+  });
 }
 
 export const InitializeTable = new Initialize();
