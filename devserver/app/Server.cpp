@@ -133,6 +133,7 @@ bool Server::start(QString *error)
         registerFriendApi(m->router, *m->context);
         registerOrganizationApi(m->router, *m->context);
         registerCallApi(m->router, *m->context);
+        registerGroupCallApi(m->router, *m->context);
         registerGroupApi(m->router, *m->context);
         registerMomentApi(m->router, *m->context);
         registerCommentApi(m->router, *m->context);

@@ -16,6 +16,7 @@ void registerStickerApi(Router &router, ServerContext &context);
 void registerFriendApi(Router &router, ServerContext &context);
 void registerOrganizationApi(Router &router, ServerContext &context);
 void registerCallApi(Router &router, ServerContext &context);
+void registerGroupCallApi(Router &router, ServerContext &context);
 void registerGroupApi(Router &router, ServerContext &context);
 void registerMomentApi(Router &router, ServerContext &context);
 void registerCommentApi(Router &router, ServerContext &context);
