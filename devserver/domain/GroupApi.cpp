@@ -22,7 +22,8 @@ namespace ovix {
 
 namespace {
 
-constexpr int maxName = 64;
+// A new group is named after up to three people (32 characters each) with their separators.
+constexpr int maxName = 100;
 constexpr int maxNotice = 2000;
 constexpr int maxAlias = 32;
 constexpr int maxMembers = 500;

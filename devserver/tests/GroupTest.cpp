@@ -117,6 +117,10 @@ TEST_F(Groups, CreatingNeedsANameAndPeopleTheCreatorCanReach)
     EXPECT_EQ(http->post("/group", {{"name", "没人"}, {"idList", QJsonArray{99999}}}, lin).code(), 404);
     // A colleague who is not a friend may be brought in.
     EXPECT_EQ(http->post("/group", {{"name", "同事"}, {"idList", QJsonArray{zhaolei}}}, wang).code(), 200);
+    // The name the client makes of three people with the longest names fits.
+    const QString longName = QString(32, u'甲') + u'、' + QString(32, u'乙') + u'、' + QString(32, u'丙') + u'等';
+    EXPECT_EQ(http->post("/group", {{"name", longName}, {"idList", QJsonArray{chenmo}}}, lin).code(), 200);
+    EXPECT_EQ(http->post("/group", {{"name", longName + QString(5, u'丁')}, {"idList", QJsonArray{chenmo}}}, lin).code(), 400);
 }
 
 TEST_F(Groups, InvitedMembersAreAnnouncedToThoseAlreadyIn)
