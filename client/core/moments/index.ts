@@ -4,3 +4,4 @@ export * from './local';
 export * from './events';
 export * from './compose';
 export * from './timeline';
+export * from './feed';

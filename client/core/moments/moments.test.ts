@@ -7,6 +7,7 @@ import {
   checkChosen,
   commentText,
   deleteComment,
+  fetchMomentPage,
   getLocalFzList,
   insertComment,
   insertFzList,
@@ -102,6 +103,37 @@ describe('the cache', () => {
     await insertComment(comment(5, { type: 2, uid: ME }));
     await deleteComment(5);
     expect(await CommentService.getTable({ type: 2 })).toEqual([]);
+  });
+});
+
+describe('where a page of posts comes from', () => {
+  const server = () => {
+    const answer = async () => ({ code: 200, data: [moment(9, 900)], page: { currentPage: 0, countPage: 1 } });
+    return { getFzList: vi.fn(answer), getselfFz: vi.fn(answer), getOtherFz: vi.fn(answer) };
+  };
+  const timeline = { album: null, me: ME, page: 0, force: false };
+
+  it('the timeline opens from the cache without a request once the cache holds posts', async () => {
+    const api = server();
+    expect((await fetchMomentPage(timeline, api)).fromCache).toBeUndefined();
+    expect(api.getFzList).toHaveBeenCalledWith(0);
+
+    await insertFzList([moment(1, 100)]);
+    const cached = await fetchMomentPage(timeline, api);
+    expect(cached).toMatchObject({ code: 200, fromCache: true, data: [{ id: 1 }] });
+    expect(api.getFzList).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['something unseen', { ...timeline, force: true }, 'getFzList', [0]],
+    ['a later page', { ...timeline, page: 2 }, 'getFzList', [2]],
+    ['the user\'s own album', { ...timeline, album: ME }, 'getselfFz', [0]],
+    ['another person\'s album', { ...timeline, album: 10003, page: 1 }, 'getOtherFz', [10003, 1]],
+  ] as const)('%s asks the server', async (_name, q, call, args) => {
+    await insertFzList([moment(1, 100)]);
+    const api = server();
+    await fetchMomentPage(q, api);
+    expect(api[call]).toHaveBeenCalledWith(...args);
   });
 });
 
