@@ -65,4 +65,13 @@ describe('InternalBrowser in a plain browser', () => {
     expect(router.currentRoute.value.path).toBe('/chat');
     expect(invoke).not.toHaveBeenCalled();
   });
+
+  it.each(['javascript://%0Aalert(1)', 'JavaScript://x%0Aalert(1)', 'data://x', 'ftp://f.cn'])(
+    'never loads %j in the inline frame',
+    async (url) => {
+      const { wrapper } = await open(`/browser?url=${encodeURIComponent(url)}`);
+      expect(wrapper.find('[data-test="browser-frame"]').exists()).toBe(false);
+      expect(wrapper.get('[data-test="browser-refused"]').text()).toBe('只能打开 http 或 https 网址');
+    },
+  );
 });
