@@ -251,6 +251,7 @@ test('a sticker from a pack tab reaches the peer; typed text stays in the editor
 
 test('the sticker shop subscribes to a pack, which then has its own tab', async () => {
   await lin.getByTestId('menu-setting').click();
+  await lin.locator('.ovix-settings-layer #tab-stickers').click();
   const pack = lin.getByTestId('shop-pack').filter({ hasText: '圆圆脸' });
   await pack.hover();
   await expect(pack.getByTestId('shop-tag')).toHaveText('订阅');

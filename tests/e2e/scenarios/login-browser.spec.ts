@@ -63,7 +63,7 @@ test('wrong password, then a remembered login that keeps the phone alone, logout
 
   await page.getByTestId('menu-setting').click();
   await page.getByTestId('settings-logout').click();
-  await page.getByRole('button', { name: '退出登录' }).last().click();
+  await page.locator('.el-message-box').getByRole('button', { name: '退出', exact: true }).click();
   await expect(page.getByTestId('login-page')).toBeVisible();
   expect(await storedItems(page, ['token', 'isLogin'])).toEqual([null, null]);
 

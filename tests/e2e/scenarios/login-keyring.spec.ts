@@ -66,7 +66,7 @@ async function loggedInMain(host: RunningHost): Promise<Page> {
 async function logOut(main: Page): Promise<void> {
   await main.getByTestId('menu-setting').click();
   await main.getByTestId('settings-logout').click();
-  await main.getByRole('button', { name: '退出登录' }).last().click();
+  await main.locator('.el-message-box').getByRole('button', { name: '退出', exact: true }).click();
 }
 
 /** Every file under `dir` that holds one of the texts, as ASCII or UTF-16 (how web storage may keep strings). */
