@@ -1,3 +1,3 @@
-// One-to-one calls (and, later, group calls) for the rest of the client.
+// One-to-one and group calls for the rest of the client.
 export { installCalls, checkCall } from './install';
 export { startCall } from './start';

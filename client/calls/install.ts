@@ -1,14 +1,22 @@
-// Wires one-to-one calls to this window: pushed call records (`checkCall`) and the call buttons ("callRtcBus").
-import { callEventOf, type CallRecord } from '@/core/calls';
+// Wires calls to this window: pushed call records (`checkCall`) to the one-to-one or the group call, and the call
+// buttons ("callRtcBus", "reGroupRtcBus").
+import { callEventOf, groupEventOf, isGroupAction, type CallRecord, type GroupKind } from '@/core/calls';
 import { dispatcher } from '@/features/conversations/dispatch';
 import { bus } from '@/features/shell/bus';
 import { store } from '@/store';
 import { busyCall } from './api';
 import { stopRing } from './tones';
 import { singleCall } from './single/single-call';
+import { groupCall } from './group/group-call';
+import { pickForCall } from './group/picker';
 
-/** Pushed actions 900 to 998; group call actions are left to group calls. */
+/** Pushed actions 900 to 998; group call actions go to the group call. */
 export function checkCall(record: CallRecord): void {
+  if (isGroupAction(record.action)) {
+    const groupEvent = groupEventOf(record);
+    if (groupEvent) groupCall.handle(groupEvent);
+    return;
+  }
   const event = callEventOf(record);
   if (!event) return;
   // Busy in a group call: the one-to-one caller hears busy and nothing is shown.
@@ -19,6 +27,9 @@ export function checkCall(record: CallRecord): void {
   singleCall.dispatch(event);
 }
 
+const groupKind = (payload: unknown): GroupKind =>
+  (payload as { type?: string } | null)?.type === 'groupRtcVideo' ? 'groupRtcVideo' : 'groupRtcVoice';
+
 export function installCalls(): void {
   dispatcher.onCall((record) => checkCall(record as CallRecord));
   bus.on('closeMusic', () => stopRing());
@@ -28,5 +39,10 @@ export function installCalls(): void {
     if ((rtcType === 'voice' || rtcType === 'video') && Number.isFinite(peer) && peer > 0) {
       singleCall.dispatch({ type: 'start', kind: rtcType, peer });
     }
+    if (rtcType === 'groupRtc' && Number.isFinite(peer) && peer > 0) pickForCall(groupKind(payload), peer);
+  });
+  bus.on('reGroupRtcBus', (payload) => {
+    const { list } = (payload ?? {}) as { list?: { uid: number; name: string }[] };
+    pickForCall(groupKind(payload), 0, Array.isArray(list) ? list : []);
   });
 }

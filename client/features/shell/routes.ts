@@ -16,6 +16,7 @@ const pending = () => import('./PendingView.vue');
 const contactHome = () => import('@/features/contacts/ContactHome.vue');
 const profile = () => import('@/features/contacts/ProfileView.vue');
 const groupRoute = () => import('@/features/groups/GroupRoute.vue');
+const callPages = () => import('@/calls/group/CallListView.vue');
 const full = { customNavBar: true, hideToolBar: true, hideSideBar: true };
 
 export const routes: RouteRecordRaw[] = [
@@ -28,8 +29,8 @@ export const routes: RouteRecordRaw[] = [
   { name: 'ginfo', path: '/contact/ginfo', component: groupRoute, meta: { requireAuth: true, title: '群资料' } },
   { name: 'newFriend', path: '/contact/new-friends', component: () => import('@/features/contacts/NewFriendsView.vue'), meta: { requireAuth: true, title: '新的朋友' } },
   { name: 'fzone', path: '/fzone', component: () => import('@/features/moments/MomentsView.vue'), meta: { requireAuth: true, hideSideBar: true, title: '朋友圈' } },
-  { name: 'callList', path: '/callList', component: pending, meta: { requireAuth: true, title: '多人通话记录' } },
-  { name: 'callInfo', path: '/callInfo', component: pending, meta: { requireAuth: true, title: '通话详情' } },
+  { name: 'callList', path: '/callList', component: callPages, meta: { requireAuth: true, title: '多人通话记录' } },
+  { name: 'callInfo', path: '/callInfo', component: callPages, meta: { requireAuth: true, title: '通话详情' } },
   { name: 'favorite', path: '/my/favorite', component: () => import('@/features/favorites/FavoriteView.vue'), meta: { requireAuth: true, title: '收藏夹' } },
   { name: 'setting', path: '/my/setting', component: () => import('@/features/settings/SettingsRoute.vue'), meta: { requireAuth: true, title: '设置' } },
   { name: 'about', path: '/about', component: () => import('@/features/settings/AboutView.vue'), meta: { customNavBar: true, title: '关于' } },

@@ -1,0 +1,43 @@
+// Writes a closed group call into the local call table and, for a call from a group, its notice into the
+// group's conversation; then tells the call pages.
+import { CallService, MessageService } from '@/core/db';
+import { applyReplies, assembleMessage, Lookups, type InboundRecord } from '@/core/dispatch';
+import type { ReplyRecord } from '@/core/conversations/reply-rules';
+import { groupCallNotice, groupCallRecord, participantsOf, type GroupCallRecordInput } from '@/core/calls';
+import { currentRoute, currentSession } from '@/features/conversations/dispatch';
+import { bus } from '@/features/shell/bus';
+import { utils } from '@/features/shell/utils';
+
+export async function writeGroupCallRecord(input: Omit<GroupCallRecordInput, 'now'> & { groupId: number }): Promise<void> {
+  const session = currentSession();
+  if (!session) return;
+  const now = Date.now();
+  const row = groupCallRecord({ ...input, now });
+  await CallService.insert([row]);
+  bus.emit('refreshCallList');
+  if (!input.groupId) return;
+  const callerName = participantsOf(row.memberList).find((m) => m.uid === input.caller)?.name ?? '';
+  // A local group notice, in the shape of a received one, so the conversation list takes it like any other.
+  const record = {
+    id: now,
+    action: '300',
+    sender: String(input.groupId),
+    receiver: String(input.groupId),
+    extra: String(input.caller),
+    content: groupCallNotice({ callerName, kind: input.kind, rtcTime: input.rtcTime }),
+    title: '',
+    format: 0,
+    loading: 0,
+    isLocal: 1,
+    fail: 0,
+    unread: 0,
+    createTime: now,
+  } as unknown as InboundRecord;
+  const lookups = new Lookups(session);
+  await lookups.prefetch([record]);
+  const message = assembleMessage(record, await lookups.authorNames(record));
+  const [inserted] = await MessageService.insert([message]);
+  await applyReplies([{ record: record as unknown as ReplyRecord, partyId: input.groupId }], { ...session, route: currentRoute() }, lookups);
+  await utils.updateReply();
+  if (inserted) bus.emit('updateMessageList', { id: inserted.id, chatid: input.groupId });
+}
