@@ -52,6 +52,15 @@ describe('accepting a request', () => {
     expect(store.state.user.aliasMap[String(LIN.id)]).toBe('小林');
   });
 
+  it('makes the friend from the request when the profile cannot be fetched after the server accepted', async () => {
+    vi.mocked(api.agreeFriend).mockResolvedValue({ code: 200, message: '', data: null });
+    vi.mocked(api.getUserInfo).mockRejectedValue(new Error('timeout of 20000ms exceeded'));
+    expect(await acceptRequest(await apply(), '')).toBe(true);
+    expect(await relationOf(LIN.id)).toBe('both');
+    expect((await apply()).status).toBe(1);
+    expect((await MessageService.getTable({ action: '106' }))[0].content).toBe('你已添加了林晓，现在可以开始聊天了。');
+  });
+
   it('changes nothing here when the server refuses', async () => {
     vi.mocked(api.agreeFriend).mockResolvedValue({ code: 404, message: '好友申请不存在', data: null });
     expect(await acceptRequest(await apply(), '')).toBe(false);

@@ -122,8 +122,9 @@ export async function acceptRequest(apply: Apply, remark: string): Promise<boole
     ElMessage.error(agreed.message || '好友申请已失效');
     return false;
   }
-  const answer = await api.getUserInfo(apply.id);
-  const person = answer.code === 200 && answer.data ? answer.data : { id: apply.id, name: apply.name };
+  // Accepted on the server: a profile that cannot be fetched now must not leave the friend out here.
+  const answer = await api.getUserInfo(apply.id).catch(() => null);
+  const person = answer?.code === 200 && answer.data ? answer.data : { id: apply.id, name: apply.name };
   await insertFriend(apply.id, { ...person, ...(alias ? { alias } : {}) });
   await editApply(apply.id, { status: APPLY_ACCEPTED });
   await storeLocalNotice(apply.id, '106', `你已添加了${person.name ?? apply.name}，现在可以开始聊天了。`);
