@@ -7,6 +7,7 @@ import { store } from '@/store';
 import { busyCall } from './api';
 import { stopRing } from './tones';
 import { singleCall } from './single/single-call';
+import { groupBusy } from './group/api';
 import { groupCall } from './group/group-call';
 import { pickForCall } from './group/picker';
 
@@ -14,6 +15,8 @@ import { pickForCall } from './group/picker';
 export function checkCall(record: CallRecord): void {
   if (isGroupAction(record.action)) {
     const groupEvent = groupEventOf(record);
+    // In a one-to-one call (whose caller side leaves `onLine` unset) a group invitation hears busy.
+    if (groupEvent?.type === 'invite' && singleCall.view.state.phase !== 'idle') return void groupBusy(groupEvent.tag).catch(() => undefined);
     if (groupEvent) groupCall.handle(groupEvent);
     return;
   }

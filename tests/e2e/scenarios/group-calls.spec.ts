@@ -94,4 +94,13 @@ test('three people meet in a group video call, one leaves, the others go on, and
     await openChat(page, server.apiBase, PRODUCT_GROUP, '3');
     await expect(bubble(page, /林晓发起的视频通话已结束/)).toHaveCount(1);
   }
+
+  // The call pages list the record; its details show it was connected.
+  await lin.goto(`${server.apiBase}/callList`);
+  const record = lin.getByTestId('call-record');
+  await expect(record).toHaveCount(1);
+  await expect(record).toContainText('林晓发起了视频通话');
+  await expect(record).toContainText('(3人)林晓,陈默,王芳');
+  await record.click();
+  await expect(lin.getByTestId('call-record-note')).toHaveText('备注：已接通');
 });
