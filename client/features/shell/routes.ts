@@ -12,7 +12,6 @@ declare module 'vue-router' {
   }
 }
 
-const pending = () => import('./PendingView.vue');
 const contactHome = () => import('@/features/contacts/ContactHome.vue');
 const profile = () => import('@/features/contacts/ProfileView.vue');
 const groupRoute = () => import('@/features/groups/GroupRoute.vue');
@@ -40,7 +39,7 @@ export const routes: RouteRecordRaw[] = [
   { name: 'video', path: '/video', component: () => import('./VideoView.vue'), meta: { customNavBar: true } },
   { name: 'groupChat', path: '/chat/group-chat', component: () => import('@/features/chat/ChatView.vue'), meta: { requireAuth: true, title: '聊天' } },
   { name: 'groupInfo', path: '/chat/group-chat/groupinfo', component: groupRoute, meta: { requireAuth: true, title: '群设置' } },
-  { name: 'redPacket', path: '/chat/group-chat/redpacket', component: pending, meta: { requireAuth: true, title: '发红包' } },
+  { name: 'redPacket', path: '/chat/group-chat/redpacket', component: () => import('@/features/groups/RedPacketView.vue'), meta: { requireAuth: true, title: '发红包' } },
   { name: 'microChat', path: '/micro/chat', component: () => import('@/features/micro/MicroChat.vue'), meta: { requireAuth: true, title: '服务号消息' } },
   { name: 'micro', path: '/micro', component: () => import('@/features/micro/MicroView.vue'), meta: { requireAuth: true, title: '服务号' } },
   { name: 'microinfo', path: '/microinfo', component: () => import('@/features/micro/MicroInfo.vue'), meta: { requireAuth: true, title: '详细信息' } },
