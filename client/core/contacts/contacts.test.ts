@@ -5,13 +5,14 @@ import {
   closeUserDb,
   DepartmentMemberService,
   DepartmentService,
+  DisturbService,
   FriendService,
   initUserDatabase,
   OrgRelationService,
   ReplyService,
   UserService,
 } from '../db';
-import { deleteLocalFriend, findFriends, insertFriend, relationOf } from './relations';
+import { deleteLocalFriend, findFriends, insertFriend, relationOf, setPersonDisturb } from './relations';
 import { findApply, setApplyUnread } from './applies';
 import { ACCEPTED_TEXT, contactEventHandlers, type ContactEventDeps } from './events';
 import { findOrgMembers } from './organization';
@@ -49,6 +50,20 @@ describe('relations', () => {
     expect(await findFriends()).toEqual([]);
     expect(await relationOf(7)).toBe('stranger');
     expect(await relationOf(7, 7)).toBe('me');
+  });
+
+  it('do-not-disturb for a person marks them and their conversation, and the entry goes again when off', async () => {
+    await insertFriend(7, { id: 7, name: 'Amy' });
+    await ReplyService.insert([{ sender: 7, receiver: 1, type: 'chat', action: '0', disturb: 0 }]);
+    await setPersonDisturb(7, 1);
+    await setPersonDisturb(7, 1);
+    expect(await DisturbService.getTable()).toMatchObject([{ targetId: 7, type: 1 }]);
+    expect((await UserService.getTable({ id: 7 }))[0].disturb).toBe(1);
+    expect((await ReplyService.getTable({ type: 'chat', sender: 7 }))[0].disturb).toBe(1);
+    await setPersonDisturb(7, 0);
+    expect(await DisturbService.getTable()).toEqual([]);
+    expect((await UserService.getTable({ id: 7 }))[0].disturb).toBe(0);
+    expect((await ReplyService.getTable({ type: 'chat', sender: 7 }))[0].disturb).toBe(0);
   });
 
   it('finds friends by name or remark name', async () => {

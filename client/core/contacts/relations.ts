@@ -1,7 +1,7 @@
 // The people the user can reach and how: a friend (Friends), a friend who is also a colleague (Boths), a
 // colleague only (OrgRelations), or a stranger. Every friend, both and colleague also has a Users record, which
 // the views and the message names read.
-import { BothService, FriendService, OrgRelationService, UserService, type Row } from '../db';
+import { BothService, DisturbService, FriendService, OrgRelationService, ReplyService, UserService, type Row } from '../db';
 import { readTogether } from '../db/together';
 
 export type Relation = 'me' | 'friend' | 'both' | 'colleague' | 'stranger';
@@ -116,6 +116,15 @@ export async function setUserAlias(id: number, alias: string): Promise<void> {
   await UserService.editData(Number(id), { alias });
   await FriendService.editData(Number(id), { alias });
   await BothService.editData(Number(id), { alias });
+}
+
+/** Do-not-disturb for one person: the mark on their Users record and conversation, and the Disturbs entry. */
+export async function setPersonDisturb(id: number, value: 0 | 1): Promise<void> {
+  const entry = { targetId: Number(id), type: 1 };
+  await DisturbService.delDataByIds(entry);
+  if (value) await DisturbService.insert([entry]);
+  await UserService.editData(Number(id), { disturb: value });
+  await ReplyService.editDatas({ type: 'chat', sender: Number(id) }, { disturb: value });
 }
 
 /** `editUserNameMotto`: name and motto on the Users, Friends and Boths records of that id. */

@@ -14,6 +14,7 @@ import {
   findFriends,
   insertFriend,
   setApplyUnread,
+  setPersonDisturb,
   setUserAlias,
   unreadCount,
   type Apply,
@@ -175,6 +176,14 @@ export async function removeFriend(id: number): Promise<boolean> {
   await loadFriends();
   bus.emit('RefreshBook', { id });
   return true;
+}
+
+/** "消息免打扰" for a person: here at once, then the server (its answer changes nothing). */
+export async function setDisturb(id: number, on: boolean): Promise<void> {
+  await setPersonDisturb(id, on ? 1 : 0);
+  const params = { targetId: id, type: 1 };
+  await (on ? api.setUserDisturb(params) : api.deleteUserDisturb(params)).catch(() => undefined);
+  await utils.updateReply();
 }
 
 /** The route of a one-to-one chat; its conversation is created first when there is none. */

@@ -124,3 +124,18 @@ test('a request arriving after the inbox was left raises the badge again', async
   await zhao.getByTestId('menu-contact').click();
   await expect(zhao.getByTestId('contact-book-number')).toHaveText('1');
 });
+
+test('the settings of a one-to-one chat mute and pin the friend, and unmute again', async () => {
+  await zhao.getByTestId('menu-chat').click();
+  await entry(zhao, 'chat', LIN.id).click();
+  await zhao.getByTestId('person-settings-button').click();
+  const drawer = zhao.getByTestId('person-settings');
+  await expect(drawer).toContainText('群设置');
+  await expect(drawer.getByTestId('person-delete')).toHaveText('删除好友');
+  await drawer.getByTestId('person-disturb').check();
+  await expect(entry(zhao, 'chat', LIN.id).getByTestId('reply-muted')).toBeVisible();
+  await drawer.getByTestId('person-pin').check();
+  await expect(entry(zhao, 'chat', LIN.id).getByTestId('reply-pinned')).toBeVisible();
+  await drawer.getByTestId('person-disturb').uncheck();
+  await expect(entry(zhao, 'chat', LIN.id).getByTestId('reply-muted')).toHaveCount(0);
+});
