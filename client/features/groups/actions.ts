@@ -60,6 +60,8 @@ async function storeLocalNotice(groupId: number, action: string, content: string
   const record = { id: now, action, sender: groupId, receiver: userId, extra: userId, timestamp: now } as ReplyRecord;
   const ctx = { userId, userName, route: currentRoute() };
   await applyReplies([{ record, partyId: groupId }], ctx, new Lookups(ctx));
+  // An open chat of the group shows it at once, as it does a pushed notice.
+  bus.emit('updateMessageList', { id: now, chatid: groupId });
 }
 
 /** Fetches the group and stores it with its members and robots; false when the server does not give it. */

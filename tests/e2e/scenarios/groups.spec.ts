@@ -59,6 +59,7 @@ test('the owner renames the group and sets its notice; the members see both', as
   await expect(settings.getByTestId('group-name')).toHaveText('周末小组');
   await expect(chen.getByTestId('chat-title')).toHaveText('周末小组');
   await expect(bubble(chen, '将群名称修改为')).toContainText('周末小组');
+  await expect(bubble(lin, '将群名称修改为')).toContainText('周末小组');
 
   await settings.getByTestId('group-notice-row').click();
   await answerPrompt(lin, '周六上午九点集合');
