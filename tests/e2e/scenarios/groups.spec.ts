@@ -115,6 +115,7 @@ test('from the group page a member writes to the group, and leaving takes it awa
   await lin.getByTestId('menu-contact').click();
   await lin.locator('[data-entry="group-2"]').click();
   const page = lin.getByTestId('group-info');
+  await expect(page.getByTestId('group-page-title')).toHaveText('详细信息');
   await expect(page.getByTestId('group-name')).toHaveText('周末羽毛球');
   await expect(page.getByTestId('group-leave')).toBeVisible();
   await expect(page.getByTestId('group-remove-member')).toHaveCount(0);
