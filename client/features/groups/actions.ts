@@ -22,6 +22,7 @@ import {
   setGroupDisabed,
   setGroupDisturb,
   setMemberAlias,
+  transferredText,
 } from '@/core/groups';
 import * as api from '@/features/rest/api/groups';
 import { deleteUserDisturb, setUserDisturb } from '@/features/rest/api/contacts';
@@ -187,9 +188,14 @@ export async function editMyAlias(groupId: number, current: string, typed: strin
   return true;
 }
 
-export async function transferGroup(groupId: number, uid: number): Promise<boolean> {
+/** "转让群": the server does not tell the one who handed over, so their conversation gets the notice here. */
+export async function transferGroup(groupId: number, uid: number, name: string): Promise<boolean> {
   if (!accepted(await api.transferGroup(groupId, uid))) return false;
   await editGroupLeader(groupId, uid);
+  if (await groupReply(groupId)) {
+    await storeLocalNotice(groupId, '307', transferredText(name));
+    await utils.updateReply();
+  }
   bus.emit('refreshGroupMember', { id: groupId });
   bus.emit('updateReply', { chatid: groupId });
   return true;

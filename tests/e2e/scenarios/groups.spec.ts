@@ -145,3 +145,18 @@ test('a group started from a one-to-one chat has the peer in it already', async 
   await lin.getByTestId('menu-chat').click();
   await expect(entry(lin, 'group', id)).toBeVisible();
 });
+
+test('the owner hands the group over from a member card; both see who owns it now', async () => {
+  const { lin, chen } = pair;
+  await chen.getByTestId('group-settings-button').click();
+  const settings = chen.getByTestId('group-settings');
+  await settings.getByTestId('group-member').filter({ hasText: LIN.name }).click();
+  await chen.getByTestId('user-card-transfer').click();
+  await expect(messageBox(chen)).toContainText(`确定将群组转让给${LIN.name}?`);
+  await messageBox(chen).getByRole('button', { name: '转让' }).click();
+  await expect(chen.locator('.el-loading-mask')).toContainText('正在处理中，请稍候...');
+  await expect(settings.getByTestId('group-leave')).toBeVisible();
+  await expect(bubble(chen, `群主身份已经转让给${LIN.name}`)).toBeVisible();
+  const id = Number(new URL(chen.url()).searchParams.get('id'));
+  await expect(entry(lin, 'group', id)).toContainText(`群主身份已经转让给${LIN.name}`);
+});
