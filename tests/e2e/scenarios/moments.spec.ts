@@ -79,4 +79,15 @@ test('a friend sees a picture post, likes and comments; the author is told; a co
   await zhao.goto(`${server.apiBase}/fzone?id=${LIN.id}`);
   await expect(zhao.getByTestId('moments-empty')).toHaveText('空空如也');
   await expect(post(zhao)).toHaveCount(0);
+
+  // Back on the timeline after another page, 陈默 finds the post that lit the dot meanwhile.
+  await chen.getByTestId('menu-favorite').click();
+  await lin.locator('.head .close').click();
+  await lin.getByTestId('moments-publish').click();
+  await lin.getByTestId('publish-text').fill('傍晚的湖');
+  await lin.getByTestId('publish-send').click();
+  await expect(toast(lin, '发布成功!').last()).toBeVisible();
+  await expect(chen.getByTestId('menu-fzone-dot')).toBeVisible();
+  await chen.getByTestId('menu-fzone').click();
+  await expect(chen.getByTestId('moment').filter({ hasText: '傍晚的湖' })).toBeVisible();
 });
