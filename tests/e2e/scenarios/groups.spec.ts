@@ -105,6 +105,20 @@ test('a removed member loses the group', async () => {
   await expect(chen.locator('[data-entry="group-1"]')).toBeVisible();
 });
 
+test('a member invited back gets the group live and shows in the grid', async () => {
+  const { lin, chen } = pair;
+  const settings = lin.getByTestId('group-settings');
+  await settings.getByTestId('group-add-member').click();
+  await expect(lin.getByTestId('member-picker')).toContainText('选择联系人');
+  await expect(candidate(lin, '王芳').locator('input')).toBeDisabled();
+  await candidate(lin, '老陈').click();
+  await lin.getByTestId('member-picker-confirm').click();
+  await expect(lin.getByTestId('member-picker')).toHaveCount(0);
+  await expect(settings.getByTestId('group-member')).toHaveCount(3);
+  await chen.getByTestId('menu-chat').click();
+  await expect(entry(chen, 'group', groupId)).toBeVisible();
+});
+
 test('from the group page a member writes to the group, and leaving takes it away', async () => {
   const { lin, chen, server } = pair;
   // 陈默 writes in his badminton group, so he has its conversation open.
