@@ -72,6 +72,11 @@ test('a friend sees a picture post, likes and comments; the author is told; a co
   await expect(notices.getByTestId('moment-notice-text')).toHaveText(['真美', '♡']);
   await expect(notices.first()).toContainText('老陈');
   await expect(menuBadge(lin)).toBeHidden();
+  // A comment arriving while the list is open joins it.
+  await post(chen).getByTestId('moment-comment').click();
+  await post(chen).getByTestId('moment-comment-input').fill('再来一张');
+  await post(chen).getByTestId('moment-comment-send').click();
+  await expect(notices.getByTestId('moment-notice-text')).toHaveText(['再来一张', '真美', '♡']);
 
   // 赵磊 is no friend of 林晓: neither the timeline nor her album shows the post.
   await zhao.getByTestId('menu-fzone').click();
