@@ -12,7 +12,7 @@ import UpdateNotice from './UpdateNotice.vue';
 import UpdateDownload from './UpdateDownload.vue';
 
 /** Shows a component in a layer of its own; the browser's native views step aside while it is open. */
-function mountLayer(component: Component, props: Record<string, unknown>): { close(): void } {
+function mountLayer(component: Component, props: Record<string, unknown>, onClosed?: () => void): { close(): void } {
   const host = document.createElement('div');
   document.body.appendChild(host);
   holdBrowserView();
@@ -23,6 +23,7 @@ function mountLayer(component: Component, props: Record<string, unknown>): { clo
     render(null, host);
     host.remove();
     releaseBrowserView();
+    onClosed?.();
   };
   render(h(component, { ...props, onClose: close }), host);
   return { close };
@@ -32,8 +33,8 @@ const ui: UpdateUi = {
   toast(type, message, duration) {
     return ElMessage({ type, message, duration });
   },
-  openNotice(result, onUpdate) {
-    return mountLayer(UpdateNotice, { result, onUpdate });
+  openNotice(result, onUpdate, onClosed) {
+    return mountLayer(UpdateNotice, { result, onUpdate }, onClosed);
   },
   openDownload(initial, onCancel) {
     const view = reactive(initial);

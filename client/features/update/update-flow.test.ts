@@ -20,7 +20,13 @@ function setUp(inHost = true) {
   const timers: (() => void)[] = [];
   let onEvent: (p: DownloadProgress) => void = () => undefined;
   let finishDownload: (ok: boolean, value: string) => void = () => undefined;
-  const notice = { result: null as UpdateCheckResult | null, onUpdate: undefined as undefined | (() => void), close: vi.fn() };
+  const notice = {
+    result: null as UpdateCheckResult | null,
+    onUpdate: undefined as undefined | (() => void),
+    onClosed: () => undefined as void,
+    opened: 0,
+    close: vi.fn(),
+  };
   const dialog = { view: null as DownloadView | null, onCancel: () => undefined as void, close: vi.fn() };
   const host = {
     inHost: () => inHost,
@@ -38,7 +44,7 @@ function setUp(inHost = true) {
     host,
     ui: {
       toast: (type, text, ms) => (toasts.push([type, text, ms]), { close: () => closedToasts.push(text) }),
-      openNotice: (r, onUpdate) => Object.assign(notice, { result: r, onUpdate }),
+      openNotice: (r, onUpdate, onClosed) => Object.assign(notice, { result: r, onUpdate, onClosed, opened: notice.opened + 1 }),
       openDownload: (view, onCancel) => Object.assign(dialog, { view, onCancel }),
     },
     manifestUrl: () => 'http://h/app/update.json',
@@ -82,6 +88,17 @@ describe('promptUpdateCheck', () => {
     expect(t.notice.onUpdate).toBeUndefined();
     await t.flow.startDownload(result({ url: null }));
     expect(t.toasts).toEqual([['error', '更新清单未提供下载地址', 4000]]);
+  });
+
+  it('shows one notice at a time: a second check while it is open opens none, one after it closed does', async () => {
+    const t = setUp();
+    await t.flow.promptUpdateCheck({ silent: true });
+    await t.flow.promptUpdateCheck();
+    expect(t.notice.opened).toBe(1);
+    expect(t.toasts.map(([, text]) => text)).toEqual(['正在检查更新...']);
+    t.notice.onClosed();
+    await t.flow.promptUpdateCheck();
+    expect(t.notice.opened).toBe(2);
   });
 });
 

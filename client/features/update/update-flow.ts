@@ -19,8 +19,11 @@ export interface DownloadView {
 
 export interface UpdateUi {
   toast(type: ToastType, text: string, durationMs: number): { close(): void };
-  /** The notice of an available version; `onUpdate` is absent when there is nothing to download. */
-  openNotice(result: UpdateCheckResult, onUpdate?: () => void): { close(): void };
+  /**
+   * The notice of an available version; `onUpdate` is absent when there is nothing to download. `onClosed` runs
+   * once the notice is gone, however it was closed.
+   */
+  openNotice(result: UpdateCheckResult, onUpdate: (() => void) | undefined, onClosed: () => void): { close(): void };
   /** The download dialog over `view` (which it may wrap to watch it); answers the object to change. */
   openDownload(view: DownloadView, onCancel: () => void): { view: DownloadView; close(): void };
 }
@@ -48,6 +51,8 @@ const text = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 export function createUpdateFlow(deps: UpdateDeps) {
   const { host, ui } = deps;
+  // The start-up check and one from the tray can both find the new version; the user gets one notice.
+  let noticeOpen = false;
 
   async function promptUpdateCheck({ silent = false } = {}): Promise<UpdateCheckResult | null> {
     if (!host.inHost()) {
@@ -64,7 +69,8 @@ export function createUpdateFlow(deps: UpdateDeps) {
       return null;
     }
     loading?.close();
-    if (result.available) {
+    if (result.available && !noticeOpen) {
+      noticeOpen = true;
       const notice = ui.openNotice(
         result,
         result.url
@@ -75,8 +81,9 @@ export function createUpdateFlow(deps: UpdateDeps) {
               void downloading;
             }
           : undefined,
+        () => (noticeOpen = false),
       );
-    } else if (!silent) {
+    } else if (!silent && !result.available) {
       ui.toast('success', '当前已是最新版本 ' + result.current_version, 3000);
     }
     return result;

@@ -49,6 +49,9 @@ test('a link in a chat opens in a browser tab without the bridge; leaving the pa
   const host = await startHost({ apiBase: server.apiBase, pushUrl: server.pushUrl, display: xvfb.display });
   try {
     const login = await host.waitForPage('main_login', 20_000);
+    // The update notice below comes from the tray; the silent start-up check counts as done, so it cannot
+    // bring a notice of its own at some moment of the scenario.
+    await login.evaluate(() => localStorage.setItem('ovix_startup_update_checked_at', String(Date.now())));
     await submitLogin(login, LIN.phone, DEMO_PASSWORD);
     const main = await host.waitForPage('main', 20_000);
     await expect(main.getByTestId('conversation-list')).toBeVisible({ timeout: 20_000 });
