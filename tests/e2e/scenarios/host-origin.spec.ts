@@ -63,8 +63,9 @@ test('a page of another origin has no bridge and its forged calls are refused', 
   try {
     const app = await host.mainPage();
     const windowLabel = await app.evaluate(() => (window as any).__OVIX_BRIDGE__.label);
+    // Not an in-app browser label: the client closes those views whenever its browser page is not shown.
     expect(
-      await invoke(app, 'shell:webview_create', { windowLabel, label: 'browser_page_e2e', url, x: 0, y: 0, width: 400, height: 300 }),
+      await invoke(app, 'shell:webview_create', { windowLabel, label: 'foreign_page_e2e', url, x: 0, y: 0, width: 400, height: 300 }),
     ).toEqual({ ok: true, value: null });
 
     let foreign: Page | undefined;
@@ -90,7 +91,7 @@ test('a page of another origin has no bridge and its forged calls are refused', 
     await foreign!.evaluate((next) => (location.href = next), `${url}next`);
     await expect.poll(() => foreign!.url()).toBe(`${url}next`);
 
-    expect(await invoke(app, 'shell:webview_close', { label: 'browser_page_e2e' })).toEqual({ ok: true, value: null });
+    expect(await invoke(app, 'shell:webview_close', { label: 'foreign_page_e2e' })).toEqual({ ok: true, value: null });
   } finally {
     await host.stop();
     server.close();
@@ -120,6 +121,9 @@ test('an app window stays in the app, opens clicked links outside, and logs no t
       for (const [id, href] of Object.entries(links)) {
         const link = Object.assign(document.createElement('a'), { href, id: `e2e-${id}`, textContent: id });
         link.style.cssText = `position:fixed;left:0;top:${id === 'web' ? 40 : 0}px;z-index:99999;background:#fff`;
+        // The client sends the web links its own pages show to the in-app browser; these keep their clicks to
+        // themselves, so what is tested is the host's rule for a navigation left to the engine.
+        link.addEventListener('click', (event) => event.stopPropagation());
         document.body.append(link);
       }
     }, links);
