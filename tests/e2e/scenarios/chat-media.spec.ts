@@ -2,7 +2,7 @@
 // with the same bytes, a failed upload and its re-send, paste and drop, a location, a sticker, the sticker shop,
 // and a voice clip from Chromium's generated microphone.
 import { test, expect, type Page } from '@playwright/test';
-import { deflateSync } from 'node:zlib';
+import { png } from '../support/png';
 import type { Devserver } from '../support/devserver';
 import { CHEN, LIN, openChat, useChatPair } from '../support/chat';
 import { toast } from '../support/session';
@@ -16,36 +16,6 @@ test.beforeAll(() => ({ server, lin, chen } = pair));
 async function openPeerChats() {
   await openChat(lin, server.apiBase, CHEN.id, '0');
   await openChat(chen, server.apiBase, LIN.id, '0');
-}
-
-/** A solid-colour RGB PNG of the given size, made here so the test needs no picture file. */
-function png(width: number, height: number): Buffer {
-  const crcTable = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc = (b: Buffer) => {
-    let c = 0xffffffff;
-    for (const byte of b) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
-  const chunk = (type: string, data: Buffer) => {
-    const typed = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-    const out = Buffer.alloc(12 + data.length);
-    out.writeUInt32BE(data.length, 0);
-    typed.copy(out, 4);
-    out.writeUInt32BE(crc(typed), 8 + data.length);
-    return out;
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 8;
-  header[9] = 2;
-  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(width * 3, Buffer.from([40, 120, 220]))]);
-  const raw = Buffer.concat(Array.from({ length: height }, () => row));
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header), chunk('IDAT', deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
 }
 
 /** The content of the newest stored message of this format in the person's local store. */

@@ -2,7 +2,7 @@
 // finds them on the favorites page by kind and removes one; then finds 澜歌资讯, follows it, gets its greeting and
 // article list, opens its profile from the side list and talks to it through its menu and its web hook.
 import { test, expect, type Browser, type Page } from '@playwright/test';
-import { deflateSync } from 'node:zlib';
+import { png } from '../support/png';
 import { startDevserver, type Devserver } from '../support/devserver';
 import { launchChromium, toast } from '../support/session';
 import { bubble, CHEN, LIN, loggedIn, openChat, typeAndSend } from '../support/chat';
@@ -22,36 +22,6 @@ test.afterAll(async () => {
   await server?.stop();
 });
 
-/** A small solid-colour PNG, made here so the test needs no picture file. */
-function png(width: number, height: number): Buffer {
-  const table = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc = (b: Buffer) => {
-    let c = 0xffffffff;
-    for (const byte of b) c = table[(c ^ byte) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
-  const chunk = (type: string, data: Buffer) => {
-    const typed = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-    const out = Buffer.alloc(12 + data.length);
-    out.writeUInt32BE(data.length, 0);
-    typed.copy(out, 4);
-    out.writeUInt32BE(crc(typed), 8 + data.length);
-    return out;
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 8;
-  header[9] = 2;
-  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(width * 3, Buffer.from([220, 90, 40]))]);
-  const raw = Buffer.concat(Array.from({ length: height }, () => row));
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header), chunk('IDAT', deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
-}
-
 async function keep(message: ReturnType<Page['locator']>) {
   await message.getByTestId('bubble').click({ button: 'right' });
   await lin.getByTestId('menu-collect').click();
@@ -63,7 +33,7 @@ test('a text and a picture kept from a chat show on the favorites page by kind, 
   await openChat(lin, server.apiBase, CHEN.id, '0');
   await typeAndSend(lin, '周五下午三点评审');
   await keep(bubble(lin, '周五下午三点评审'));
-  await lin.getByTestId('picture-input').setInputFiles({ name: 'plan.png', mimeType: 'image/png', buffer: png(320, 160) });
+  await lin.getByTestId('picture-input').setInputFiles({ name: 'plan.png', mimeType: 'image/png', buffer: png(320, 160, [220, 90, 40]) });
   const picture = lin.getByTestId('message-item').filter({ has: lin.getByTestId('picture') }).last();
   await expect(picture.getByTestId('uploading')).toHaveCount(0, { timeout: 30_000 });
   await keep(picture);

@@ -1,44 +1,8 @@
 // Registering a new account with a verification code and a cropped avatar, then logging in with it.
 import { test, expect } from '@playwright/test';
-import { deflateSync } from 'node:zlib';
+import { png } from '../support/png';
 import { startDevserver } from '../support/devserver';
 import { launchChromium, logIn, toast } from '../support/session';
-
-/** A small opaque PNG, enough for the cropper to work on. */
-function png(width: number, height: number): Buffer {
-  const crcTable = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc = (buf: Buffer) => {
-    let c = 0xffffffff;
-    for (const b of buf) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
-  const chunk = (type: string, data: Buffer) => {
-    const len = Buffer.alloc(4);
-    len.writeUInt32BE(data.length);
-    const body = Buffer.concat([Buffer.from(type), data]);
-    const sum = Buffer.alloc(4);
-    sum.writeUInt32BE(crc(body));
-    return Buffer.concat([len, body, sum]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  const rows = Buffer.alloc((width * 3 + 1) * height);
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) rows.set([x % 256, y % 256, 160], y * (width * 3 + 1) + 1 + x * 3);
-  }
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk('IHDR', header),
-    chunk('IDAT', deflateSync(rows)),
-    chunk('IEND', Buffer.alloc(0)),
-  ]);
-}
 
 test('register with a code and a cropped avatar, then log in as the new user', async () => {
   const server = await startDevserver({ demo: true });
@@ -52,7 +16,7 @@ test('register with a code and a cropped avatar, then log in as the new user', a
     await page.getByTestId('register-get-code').click();
     await expect(toast(page, '昵称不能为空！')).toBeVisible();
 
-    await page.getByTestId('register-avatar-file').setInputFiles({ name: 'me.png', mimeType: 'image/png', buffer: png(320, 240) });
+    await page.getByTestId('register-avatar-file').setInputFiles({ name: 'me.png', mimeType: 'image/png', buffer: png(320, 240, (x, y) => [x % 256, y % 256, 160]) });
     await expect(page.locator('.ovix-avatar-cropper')).toBeVisible();
     await expect(page.locator('.ovix-avatar-cropper .cropper-crop-box')).toBeVisible();
     await page.getByTestId('crop-confirm').click();
