@@ -1,6 +1,7 @@
 // Web addresses in message text become links (class "link", new target). An address starts with "http://",
 // "https://" or "www.", runs over URL characters and does not end in ? ! : , . ; (so a full stop after it stays
 // text). An address without a scheme gets "http://" in its target only.
+import { tagOf } from './dom-read';
 
 const URL_IN_TEXT = /(?<![A-Za-z0-9@._-])(?:https?:\/\/|www\.)[A-Za-z0-9\-+&@#/%?=~_|!:,.;]*[A-Za-z0-9\-+&@#/%=~_|]/gi;
 
@@ -28,30 +29,31 @@ export function detectLinks(text: string): TextPiece[] {
   return pieces;
 }
 
-const SKIPPED_PARENTS = new Set(['A', 'CODE', 'PRE', 'SCRIPT', 'STYLE', 'TEXTAREA']);
+const SKIPPED = new Set(['a', 'code', 'pre', 'script', 'style', 'textarea']);
 
-function insideSkipped(node: Node, root: Node): boolean {
-  for (let p = node.parentNode; p && p !== root; p = p.parentNode) {
-    if (SKIPPED_PARENTS.has(p.nodeName.toUpperCase())) return true;
+/** The text nodes outside links and code, found by the walker itself (it reads no property of the markup). */
+function linkableTextNodes(root: Node): Text[] {
+  const walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
+    acceptNode: (node) => (SKIPPED.has(tagOf(node)) ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT),
+  });
+  const found: Text[] = [];
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+    if (n instanceof Text) found.push(n);
   }
-  return false;
+  return found;
 }
 
 /**
  * Turns web addresses in the text of an HTML fragment into links, leaving tags, attributes, existing links and
- * code untouched; a space follows each new link. The fragment is parsed in an inert template, so nothing in it
- * loads or runs here; the result still has to go through the sanitizer before it reaches the page.
+ * code untouched; a space follows each new link. Give it sanitized HTML only: the fragment is parsed in an inert
+ * template, so nothing in it loads or runs here, and the result still has to go through the sanitizer again.
  */
 export function linkifyHtml(html: string): string {
   const template = document.createElement('template');
   template.innerHTML = html;
-  const root = template.content;
-  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
-  const textNodes: Text[] = [];
-  for (let n = walker.nextNode(); n; n = walker.nextNode()) textNodes.push(n as Text);
+  const textNodes = linkableTextNodes(template.content);
 
   for (const node of textNodes) {
-    if (insideSkipped(node, root)) continue;
     const pieces = detectLinks(node.data);
     if (!pieces.some((p) => p.href)) continue;
     const replacement = document.createDocumentFragment();

@@ -25,12 +25,13 @@ function pageOrigin(): string {
 /**
  * A text bubble (format 0, also robot texts): emoji pictures put in (outside code), this page's own origin removed (so our own
  * addresses stay relative and are not taken for web addresses), Markdown with code highlighting, web addresses
- * turned into links, then sanitized.
+ * turned into links, then sanitized. Links are found in the sanitized markup only: the message's own markup could
+ * make any walk over it loop or fail (a form whose controls are named after DOM properties).
  */
 export function renderMessageText(content: string, origin: string = pageOrigin()): string {
   let html = emojiOutsideCode(String(content ?? ''), BUBBLE_EMOJI_HEIGHT);
   if (origin) html = html.split(origin).join('');
-  return sanitizeHtml(linkifyHtml(renderMarkdown(html)));
+  return sanitizeHtml(linkifyHtml(sanitizeHtml(renderMarkdown(html))));
 }
 
 /** Notices, system cards and recall notices: the content as HTML, sanitized. */

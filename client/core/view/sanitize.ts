@@ -3,6 +3,7 @@
 // breaks, the highlighted-name span, code blocks with highlighting, and plain Markdown structure without any
 // attribute. Nothing else survives: no script, no event handler, no style, no foreign picture, no other scheme.
 import createDOMPurify, { type Config, type DOMPurify } from 'dompurify';
+import { tagOf } from './dom-read';
 import { emojiSources } from './emoji-table';
 
 export type SanitizeProfile = 'message' | 'inline';
@@ -44,8 +45,7 @@ function isEmojiPicture(el: Element): boolean {
   return el.classList.contains('layim-chat-face') && (src === '' || emojiSources.has(src));
 }
 
-function tidyElement(el: Element) {
-  const tag = el.nodeName.toLowerCase();
+function tidyElement(el: Element, tag: string) {
   const allowed = ATTRIBUTES[tag] ?? [];
   for (const attr of [...el.attributes]) {
     if (!allowed.includes(attr.name)) el.removeAttribute(attr.name);
@@ -68,10 +68,26 @@ function tidyElement(el: Element) {
   }
 }
 
+// A form's controls shadow the form's own properties by their name or id. Forms are never kept, but their text
+// is: the names go before anything reads the form, so it is dropped like any other unknown tag with its content
+// kept (a shadowed form would otherwise be dropped whole, text and all). Read only through the prototypes.
+const selectAll = Element.prototype.querySelectorAll;
+const removeAttribute = Element.prototype.removeAttribute;
+
+function disarmForm(node: Node) {
+  if (tagOf(node) !== 'form') return;
+  for (const control of selectAll.call(node, '[name], [id]')) {
+    removeAttribute.call(control, 'name');
+    removeAttribute.call(control, 'id');
+  }
+}
+
 function makePurifier(): DOMPurify {
   const purifier = createDOMPurify(window);
+  purifier.addHook('beforeSanitizeElements', disarmForm);
   purifier.addHook('afterSanitizeAttributes', (node) => {
-    if (node.nodeType === 1) tidyElement(node as Element);
+    const tag = tagOf(node);
+    if (tag) tidyElement(node as Element, tag);
   });
   return purifier;
 }
