@@ -5,12 +5,19 @@ import hljs from 'highlight.js/lib/common';
 
 const escape = (s: string) => s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
+// Guessing the language tries every grammar over the whole block: seconds of page time for a few tens of KB, on
+// every opening of the chat. Only short blocks are guessed; long ones are drawn plain, and very long ones are
+// drawn plain even when their language is named.
+export const GUESS_LANGUAGE_LIMIT = 4 * 1024;
+export const HIGHLIGHT_LIMIT = 32 * 1024;
+
 function highlight(code: string, lang: string): string {
   const language = lang && hljs.getLanguage(lang) ? lang : '';
-  const body = language
-    ? hljs.highlight(code, { language, ignoreIllegals: true }).value
-    : hljs.highlightAuto(code).value;
   const cls = language ? `hljs language-${language}` : 'hljs';
+  let body: string;
+  if (code.length > (language ? HIGHLIGHT_LIMIT : GUESS_LANGUAGE_LIMIT)) body = escape(code);
+  else if (language) body = hljs.highlight(code, { language, ignoreIllegals: true }).value;
+  else body = hljs.highlightAuto(code).value;
   return `<pre><code class="${cls}">${body}</code></pre>`;
 }
 
