@@ -25,6 +25,22 @@ function onOwnServer(address: string, s: MediaSite): boolean {
   }
 }
 
+/**
+ * An address on our own file server (same origin as the configured base, under its "/file/" path), as given;
+ * "" for anything else, so a page fed addresses from outside loads nothing from elsewhere.
+ */
+export function ownFileAddress(address: unknown, s: MediaSite = site()): string {
+  if (typeof address !== 'string' || !isWebAddress(address.trim())) return '';
+  try {
+    const url = new URL(address.trim());
+    const base = new URL(s.baseUrl);
+    const files = `${base.pathname.replace(/\/+$/, '')}/file/`;
+    return url.origin === base.origin && url.pathname.startsWith(files) && !url.username && !url.password ? url.href : '';
+  } catch {
+    return '';
+  }
+}
+
 /** Chat media by key (or our server's address a received message already carries). "" when there is none. */
 export function chatMediaUrl(keyOrUrl: unknown, s: MediaSite = site()): string {
   const key = typeof keyOrUrl === 'string' ? keyOrUrl.trim() : '';
@@ -39,9 +55,19 @@ export function stickerUrl(itemId: unknown, s: MediaSite = site()): string {
   return id ? s.baseUrl + s.emoticon + encodeURIComponent(id) : '';
 }
 
-/** Avatar of a user, icon of a service account, or a group robot's avatar, by id. */
+/** The picture of anyone without an avatar of their own (a file of the client itself). */
+export const DEFAULT_AVATAR = '/assets/default-avatar.svg';
+
+const avatarFolders = (s: MediaSite) => [s.avatarConst, s.micro, s.robotAcatar].filter((p): p is string => Boolean(p));
+
+/** Avatar of a user, icon of a service account, or a group robot's avatar, by id; the default one without an id. */
 export function avatarUrl(kind: 'user' | 'official' | 'robot', id: unknown, s: MediaSite = site()): string {
   const key = String(id ?? '').trim();
   const path = { user: s.avatarConst, official: s.micro, robot: s.robotAcatar }[kind];
-  return key && path ? s.baseUrl + path + encodeURIComponent(key) : '';
+  return key && key !== 'undefined' && key !== 'null' && path ? s.baseUrl + path + encodeURIComponent(key) : DEFAULT_AVATAR;
+}
+
+/** Whether an address is an avatar or icon on our server (one that is missing for whoever never uploaded one). */
+export function isAvatarAddress(address: string, s: MediaSite = site()): boolean {
+  return avatarFolders(s).some((folder) => address.startsWith(s.baseUrl + folder));
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { burnLabel, burnPlaceholder, burnRemaining, isBurnt } from './burn';
-import { fileIcon, fileSizeLabel, fitPicture, linkAddressLabel, scaleImage, voiceWidth } from './media-layout';
+import { fileIcon, fileSizeLabel, fitPicture, linkAddressLabel, mediaBubbleSize, scaleImage, voiceWidth } from './media-layout';
 
 describe('bubble sizes', () => {
   it.each([
@@ -57,8 +57,26 @@ describe('file bubbles', () => {
   });
 
   it('shows a link by scheme and host', () => {
-    expect(linkAddressLabel('https://example.com:8443/a?b')).toBe('https:example.com:8443');
+    expect(linkAddressLabel('https://example.net')).toBe('https://example.net');
+    expect(linkAddressLabel('https://example.com:8443/a?b')).toBe('https://example.com:8443');
     expect(linkAddressLabel('not a url')).toBe('');
+    expect(linkAddressLabel('mailto:a@b.cn')).toBe('');
+  });
+
+  it.each([
+    ['a picture thumbnail', 1, { tw: 150, th: 90, ow: 3000, oh: 1800 }, 150, 90],
+    ['a picture with its original size only', 1, { ow: 800, oh: 400 }, 200, 100],
+    ['a video', 3, { width: 1280, height: 720 }, 200, 113],
+    ['no size', 1, {}, 200, 200],
+    ['a zero size', 3, { width: 0, height: 0 }, 200, 200],
+    ['a negative size', 1, { tw: -50, th: 80 }, 200, 200],
+    ['sizes that are no numbers', 3, { width: 'wide', height: null }, 200, 200],
+    ['endless sizes', 1, { tw: 'Infinity', th: 1e400 }, 200, 200],
+    ['an object for a size', 1, { tw: { a: 1 }, th: [300] }, 200, 200],
+    ['a needle-thin picture', 1, { tw: 100000, th: 1 }, 200, 40],
+    ['a tall thread', 3, { width: 2, height: 90000 }, 40, 200],
+  ])('%s gets a bubble of its own', (_what, format, content, width, height) => {
+    expect(mediaBubbleSize(format, content)).toEqual({ width, height });
   });
 });
 

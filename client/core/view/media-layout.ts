@@ -18,6 +18,30 @@ export function fitPicture(width: number, height: number): Size {
   return fitLongerSide(width, height, 200, Math.round);
 }
 
+/** Side of a picture or video bubble whose size is missing or unusable. */
+export const DEFAULT_MEDIA_SIDE = 200;
+/** The shortest side a picture or video bubble is drawn with, however thin the picture. */
+export const MIN_MEDIA_SIDE = 40;
+
+const usableSide = (v: unknown) => {
+  const n = typeof v === 'number' || typeof v === 'string' ? Number(v) : NaN;
+  return Number.isFinite(n) && n >= 1 ? n : 0;
+};
+
+/**
+ * The box of a picture (format 1: thumbnail size `tw`/`th`, else original `ow`/`oh`) or video (format 3:
+ * `width`/`height`) bubble. The sizes come with the message: missing, zero, negative, non-numeric or endless ones
+ * give the default square, and a thin picture still gets a box it can be seen and clicked in.
+ */
+export function mediaBubbleSize(format: number, content: Record<string, unknown>): Size {
+  const [w, h] = format === 1
+    ? [usableSide(content.tw) || usableSide(content.ow), usableSide(content.th) || usableSide(content.oh)]
+    : [usableSide(content.width), usableSide(content.height)];
+  if (!w || !h) return { width: DEFAULT_MEDIA_SIDE, height: DEFAULT_MEDIA_SIDE };
+  const fitted = fitPicture(w, h);
+  return { width: Math.max(MIN_MEDIA_SIDE, fitted.width), height: Math.max(MIN_MEDIA_SIDE, fitted.height) };
+}
+
 /** The thumbnail made before upload: both sides below 480 keep their size, else the longer side becomes 480. */
 export function scaleImage(width: number, height: number): Size {
   return fitLongerSide(width, height, 480, Math.floor);
@@ -49,11 +73,11 @@ export function fileIcon(name: string | null | undefined): string {
   return OWN_ICONS.has(ext) ? ext : 'file';
 }
 
-/** A link bubble's address line: the URL's scheme followed directly by its host ("https:example.com"). */
+/** A link bubble's address line: the URL's scheme and host ("https://example.com"). */
 export function linkAddressLabel(url: string): string {
   try {
     const u = new URL(url);
-    return u.protocol + u.host;
+    return u.host ? `${u.protocol}//${u.host}` : '';
   } catch {
     return '';
   }
