@@ -17,6 +17,7 @@ import { installGroups } from './features/groups/install';
 import { installMicro } from './features/micro/install';
 import { installMoments } from './features/moments/install';
 import { installCalls } from './calls';
+import { installAvatarFallback } from './features/shell/avatar-fallback';
 
 document.title = siteinfo.webName;
 if (siteinfo.isConsole) {
@@ -32,6 +33,7 @@ configureRequest({
   onSessionExpired: () => endSession(),
 });
 
+installAvatarFallback();
 installDispatcher();
 installAlerts();
 installContacts();

@@ -9,7 +9,7 @@ import {
   quotedMessage,
   readStateLabel,
 } from './message-view';
-import { avatarUrl } from './media-address';
+import { avatarUrl, DEFAULT_AVATAR } from './media-address';
 import { FilterMessage } from './bubble-content';
 
 const site = { baseUrl: 'http://api', chatImage: '/file/chat/', emoticon: '/file/sticker/', avatarConst: '/file/icon/', micro: '/file/micro/', robotAcatar: '/file/robot/' };
@@ -115,7 +115,8 @@ describe('who wrote it', () => {
     expect(avatarUrl('user', 5, site)).toBe('http://api/file/icon/5');
     expect(avatarUrl('official', 6, site)).toBe('http://api/file/micro/6');
     expect(avatarUrl('robot', 7, site)).toBe('http://api/file/robot/7');
-    expect(avatarUrl('user', '', site)).toBe('');
+    expect(avatarUrl('user', '', site)).toBe(DEFAULT_AVATAR);
+    expect(avatarUrl('robot', undefined, site)).toBe(DEFAULT_AVATAR);
   });
 
   it('shows call records by kind with their duration', () => {
