@@ -51,7 +51,7 @@ const HOSTILE = [
   '<!--<img src=x onerror=alert(1)>-->',
 ];
 
-const ALLOWED_TAGS = new Set(['A', 'BR', 'IMG', 'SPAN', 'PRE', 'CODE', 'P', 'STRONG', 'EM', 'DEL', 'S', 'BLOCKQUOTE', 'UL', 'OL', 'LI', 'HR']);
+const ALLOWED_TAGS = new Set(['A', 'BR', 'IMG', 'SPAN', 'PRE', 'CODE', 'P', 'STRONG', 'EM', 'DEL', 'S', 'BLOCKQUOTE', 'UL', 'OL', 'LI', 'HR', 'DIV', 'B', 'I']);
 const EMOJI = new Set([emojiSource('{微笑}'), emojiSource('{OK}')]);
 
 /** Everything that could run, load or restyle something is gone. */
@@ -99,6 +99,7 @@ describe('what the allow-list keeps', () => {
     ['http links', '[站点](https://ok.io/a)', '<a href="https://ok.io/a" class="link" target="_blank" rel="noopener noreferrer">站点</a>'],
     ['mailto links', '<a href="mailto:a@b.cn">mail</a>', '<a href="mailto:a@b.cn" class="link" target="_blank" rel="noopener noreferrer">mail</a>'],
     ['line breaks', 'a<br/>b', 'a<br>b'],
+    ['a robot answer’s lines and bold', '<div>🤖 收到指令：<b>开会</b></div><div>我是<i>群助手</i></div>', '<div>🤖 收到指令：<b>开会</b></div><div>我是<i>群助手</i></div>'],
     ['the highlighted-name span', highlightedName('张三'), '<span class="text-blue padding-lr-sm">张三</span>'],
     ['highlighted code blocks', '```js\nlet a\n```', '<pre><code class="hljs language-js"><span class="hljs-keyword">let</span> a\n</code></pre>'],
   ])('%s', (_what, input, fragment) => {

@@ -12,8 +12,10 @@ const HIGHLIGHT_CLASSES = ['text-blue', 'padding-lr-sm'];
 const SAFE_HREF = /^(?:https?:|mailto:)/i;
 
 const MARKDOWN_TAGS = ['p', 'strong', 'em', 'del', 's', 'blockquote', 'ul', 'ol', 'li', 'hr'];
+// Robot and service-account answers come as lines in div tags, with b and i for emphasis.
+const ANSWER_TAGS = ['div', 'b', 'i'];
 const TAGS: Record<SanitizeProfile, string[]> = {
-  message: ['a', 'br', 'img', 'span', 'pre', 'code', ...MARKDOWN_TAGS],
+  message: ['a', 'br', 'img', 'span', 'pre', 'code', ...MARKDOWN_TAGS, ...ANSWER_TAGS],
   inline: ['br', 'img', 'span'],
 };
 
