@@ -52,6 +52,14 @@ describe('an incoming record on an existing conversation', () => {
     expect(planReplyUpdate({}, all, { ...me, route: { id: 50, action: '3' } }).symbols).toBeUndefined();
   });
 
+  it('keeps pointing at the newest message when an older one of the user is applied after it', () => {
+    const answered = { updatetime: 5000, messageId: 700 };
+    const forwarded = { ...chatMsg, id: 650, sender: 1, receiver: 2, timestamp: 4000 };
+    expect(planReplyUpdate(answered, forwarded, { ...me, route: null })).toMatchObject({ updatetime: 5000, messageId: 700 });
+    expect(planReplyUpdate(answered, { ...forwarded, timestamp: 6000 }, { ...me, route: null })).toMatchObject({ updatetime: 6000, messageId: 650 });
+    expect(planReplyUpdate({ updatetime: 5000, messageId: 0 }, forwarded, { ...me, route: null })).toMatchObject({ updatetime: 4000, messageId: 650 });
+  });
+
   it('survives broken symbols', () => {
     expect(JSON.parse(addMentionMarker('not json', 4))).toHaveLength(1);
   });

@@ -104,6 +104,8 @@ export interface ReplyUpdatePlan {
 export interface ExistingReply {
   remove?: number;
   symbols?: string;
+  updatetime?: number;
+  messageId?: number;
 }
 
 export function planReplyUpdate(
@@ -122,11 +124,16 @@ export function planReplyUpdate(
     const next = addMentionMarker(reply.symbols, r.extra ?? 0);
     if (next !== (reply.symbols || '[]')) symbols = next;
   }
+  // A record can be applied after a newer one: a sent or forwarded message is applied when the server has
+  // answered, and an answer to it may have been pushed and applied before. The conversation keeps the newest.
+  const time = recordTime(r);
+  const current = Number(reply.updatetime) || 0;
+  const newest = time >= current || !Number(reply.messageId);
   return {
     recountBadge: counts,
     symbols,
     clearRemove: Number(reply.remove) === 1,
-    updatetime: recordTime(r),
-    messageId: Number(r.id),
+    updatetime: newest ? time : current,
+    messageId: newest ? Number(r.id) : Number(reply.messageId),
   };
 }
