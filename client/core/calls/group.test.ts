@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { callListLine, callListTitle, groupCallNotice, groupCallRecord, groupEventOf, maySelectMore, participantsOf, roomTag, timedOut } from '.';
+import { callEndTime, callListLine, callListTitle, groupCallNotice, groupCallRecord, groupEventOf, maySelectMore, participantsOf, roomTag, timedOut } from '.';
 
 const TAG = 'u' + 'a'.repeat(31);
 
@@ -53,6 +53,15 @@ describe('group call bookkeeping', () => {
     expect(row).toMatchObject({ ...expected, sender: 1, receiver: 1, video: 1, audio: 0, extra: TAG, createTime: 5 });
     expect(callListTitle(row)).toBe('林晓发起了视频通话');
     expect(callListLine(row)).toBe(' (2人)林晓,陈默');
+  });
+
+  it('shows the end time as a full date and time, also for a call of today', () => {
+    const today = new Date();
+    today.setHours(15, 4, 5);
+    expect(callEndTime({ createTime: today.getTime() })).toBe(
+      `${today.getFullYear()}年${String(today.getMonth() + 1).padStart(2, '0')}月${String(today.getDate()).padStart(2, '0')}日 15:04:05`,
+    );
+    expect(callEndTime({ createTime: 'never' })).toBe('');
   });
 
   it('escapes the caller name in the group notice', () => {

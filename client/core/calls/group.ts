@@ -2,6 +2,7 @@
 // as group call events, the per-participant status, who makes the offer, and the call record.
 import { highlight } from '@/core/groups/texts';
 import { candidateOf } from './record';
+import { timeFormat, type TimeInput } from '@/core/view/time';
 
 export type GroupKind = 'groupRtcVoice' | 'groupRtcVideo';
 /** user id (as text) -> display name, the caller included. */
@@ -180,6 +181,11 @@ export function callListTitle(record: { sender: unknown; audio: unknown; memberL
   const members = participantsOf(record.memberList);
   const caller = members.find((m) => m.uid === Number(record.sender))?.name ?? '';
   return `${caller}发起了${Number(record.audio) === 1 ? '语音' : '视频'}通话`;
+}
+
+/** The end time on a record's details: always a full date and time (the record is written when the call ends). */
+export function callEndTime(record: { createTime: unknown }): string {
+  return timeFormat(record.createTime as TimeInput, 'yyyy年mm月dd日 hh:MM:ss');
 }
 
 export function callListLine(record: { memberList: unknown }): string {
