@@ -1,6 +1,7 @@
 #include "app/app_options.h"
 #include "app/host_app.h"
 #include "app/identity.h"
+#include "app/server_config.h"
 #include "app/single_instance.h"
 #include "platform/linux/termination_signals.h"
 
@@ -13,6 +14,14 @@
 
 int main(int argc, char *argv[])
 {
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    if (const auto answer = ovix::immediateAnswer(rawArguments)) {
+        std::fputs(answer->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     ovix::HostApp::registerAppScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -25,11 +34,18 @@ int main(int argc, char *argv[])
     // Closing the last window never ends the process; only an explicit exit with a code does.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const ovix::AppOptions options = ovix::parseAppOptions(QApplication::arguments());
+    ovix::AppOptions options = ovix::parseAppOptions(QApplication::arguments());
     if (!options.error.isEmpty()) {
         std::fprintf(stderr, "ovix-im: %s\n", qPrintable(options.error));
         return 2;
     }
+    QStringList problems;
+    const ovix::ServerAddresses servers = ovix::withConfiguredAddresses(
+        {options.apiBase, options.pushUrl}, {ovix::userConfigPath(), ovix::systemConfigPath()}, &problems);
+    for (const QString &problem : problems)
+        std::fprintf(stderr, "ovix-im: %s\n", qPrintable(problem));
+    options.apiBase = servers.apiBase;
+    options.pushUrl = servers.pushUrl;
 
     ovix::SingleInstance instance(ovix::singleInstanceServerPath(
         QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), options.resolvedProfileDir(),

@@ -1,27 +1,22 @@
 #include "app/app_options.h"
 
 #include "app/identity.h"
+#include "app/server_config.h"
 
 #include <QCommandLineParser>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace ovix {
 
 namespace {
 
-bool hasScheme(const QString &text, std::initializer_list<const char *> schemes)
+QList<QCommandLineOption> hostOptions()
 {
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    for (const char *scheme : schemes) {
-        if (url.scheme() == QLatin1String(scheme))
-            return true;
-    }
-    return false;
+    return {{"api-base", "API server address (http or https).", "URL"},
+            {"push-url", "Push server address (ws or wss).", "URL"},
+            {"profile-dir", "Directory for web storage and IndexedDB.", "DIR"}};
 }
 
 } // namespace
@@ -46,25 +41,53 @@ QString AppOptions::resolvedProfileDir() const
 AppOptions parseAppOptions(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    const QCommandLineOption apiBase("api-base", "API server address (http or https).", "URL");
-    const QCommandLineOption pushUrl("push-url", "Push server address (ws or wss).", "URL");
-    const QCommandLineOption profileDir("profile-dir", "Directory for web storage and IndexedDB.", "DIR");
-    parser.addOptions({apiBase, pushUrl, profileDir});
+    const QList<QCommandLineOption> known = hostOptions();
+    const QCommandLineOption &apiBase = known[0], &pushUrl = known[1], &profileDir = known[2];
+    parser.addOptions(known);
     parser.parse(arguments); // unknown options are the web engine's
 
     AppOptions options;
     options.apiBase = parser.value(apiBase);
     options.pushUrl = parser.value(pushUrl);
     options.profileDir = parser.value(profileDir);
-    if (!options.apiBase.isEmpty() && !hasScheme(options.apiBase, {"http", "https"}))
+    if (!options.apiBase.isEmpty() && !isApiAddress(options.apiBase))
         options.error = QStringLiteral("--api-base must be an http or https URL: %1").arg(options.apiBase);
-    else if (!options.pushUrl.isEmpty() && !hasScheme(options.pushUrl, {"ws", "wss"}))
+    else if (!options.pushUrl.isEmpty() && !isPushAddress(options.pushUrl))
         options.error = QStringLiteral("--push-url must be a ws or wss URL: %1").arg(options.pushUrl);
     else if (parser.isSet(profileDir) && options.profileDir.isEmpty())
         options.error = QStringLiteral("--profile-dir needs a directory");
     if (!options.profileDir.isEmpty())
         options.profileDir = QDir(options.profileDir).absolutePath();
     return options;
+}
+
+std::optional<QString> immediateAnswer(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
+    const QCommandLineOption version({"v", "version"}, "Show the version and exit.");
+    const QList<QCommandLineOption> options = hostOptions() + QList<QCommandLineOption>{help, version};
+    parser.addOptions(options);
+    parser.parse(arguments);
+    if (parser.isSet(version))
+        return QStringLiteral("%1 %2\n").arg(QLatin1String(identity::kExecutableName), QLatin1String(identity::kVersion));
+    if (!parser.isSet(help))
+        return std::nullopt;
+    QString text = QStringLiteral("Usage: %1 [options]\n%2 %3, desktop instant-messaging client.\n\nOptions:\n")
+                       .arg(QLatin1String(identity::kExecutableName), QString::fromUtf8(identity::kDisplayName),
+                            QLatin1String(identity::kVersion));
+    for (const QCommandLineOption &option : options) {
+        QStringList names;
+        for (const QString &name : option.names())
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        QString left = names.join(QStringLiteral(", "));
+        if (!option.valueName().isEmpty())
+            left += QLatin1Char(' ') + option.valueName();
+        text += QStringLiteral("  %1  %2\n").arg(left, -22).arg(option.description());
+    }
+    text += QStringLiteral("\nServer addresses not given as options come from %1, then %2.\n")
+                .arg(userConfigPath(), systemConfigPath());
+    return text;
 }
 
 QString singleInstanceName(const QString &userName, const QString &profileDir)

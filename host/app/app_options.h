@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace ovix {
 
 struct AppOptions {
@@ -20,6 +22,10 @@ struct AppOptions {
 
 // Reads the host's flags. Options it does not know are left alone (the web engine reads its own).
 AppOptions parseAppOptions(const QStringList &arguments);
+
+// What --help or --version print, or nothing when neither is asked. Answered before any window system is
+// touched, so both work without a display.
+std::optional<QString> immediateAnswer(const QStringList &arguments);
 
 // The local-socket name that makes the host a single instance per user (and per profile, so two
 // profiles can run side by side).

@@ -6,6 +6,7 @@
 #include "commands/credential_commands.h"
 #include "commands/ocr_commands.h"
 #include "commands/screenshot_commands.h"
+#include "commands/server_commands.h"
 #include "commands/shell_commands.h"
 #include "commands/sound_commands.h"
 #include "commands/update_commands.h"
@@ -76,6 +77,12 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
     addSoundCommands(m_commands, m_states, *m_tonePlayer);
     addShellCommands(m_commands, *m_windows, *m_desktop);
     addOcrCommands(m_commands);
+    addServerCommands(m_commands, [this](const ServerAddresses &servers) {
+        const QString error = saveServerAddresses(userConfigPath(), servers);
+        if (error.isEmpty())
+            m_windows->setSiteConfig(servers.asSiteConfig());
+        return error;
+    });
     addScreenshotCommands(m_commands, m_states, m_screenGrabber);
     UpdateDownloadEnv updateEnv;
     updateEnv.downloadsFolder = [](QString &folder) {

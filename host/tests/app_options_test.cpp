@@ -27,3 +27,13 @@ TEST(AppOptions, SingleInstanceNamePerUserAndProfile)
     EXPECT_NE(singleInstanceName("1000", "/a"), singleInstanceName("1000", "/b"));
     EXPECT_NE(singleInstanceName("1000", "/a"), singleInstanceName("0", "/a"));
 }
+
+TEST(AppOptions, HelpAndVersionAreAnsweredAtOnce)
+{
+    EXPECT_EQ(immediateAnswer({"ovix-im", "--version"}), QString("ovix-im 3.2.0\n"));
+    const auto help = immediateAnswer({"ovix-im", "-h"});
+    ASSERT_TRUE(help.has_value());
+    EXPECT_TRUE(help->contains("--api-base URL")) << help->toStdString();
+    EXPECT_TRUE(help->contains("ovix-im.conf")) << help->toStdString();
+    EXPECT_FALSE(immediateAnswer({"ovix-im", "--api-base", "http://127.0.0.1:1", "--remote-debugging-port=9222"}));
+}

@@ -34,6 +34,8 @@ public:
     void setNotificationsAvailable(std::function<bool()> available) { m_notificationsAvailable = std::move(available); }
     // Opens a URL with the system's default handler: links clicked where they may not load.
     void setExternalOpener(std::function<void(const QUrl &)> open) { m_openExternally = std::move(open); }
+    // What pages created from now on get as window.__OVIX_CONFIG__ (pages already open keep theirs).
+    void setSiteConfig(QJsonObject siteConfig) { m_siteConfig = std::move(siteConfig); }
     // Closes every window without asking the close rule (process exit).
     void closeAll();
 
