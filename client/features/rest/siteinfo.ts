@@ -1,6 +1,8 @@
 // The client's site configuration. Addresses come from build-time values (VITE_API_BASE, VITE_PUSH_URL) with
 // defaults for a local reference server; a page may be handed other addresses at run time through
-// `window.__OVIX_CONFIG__` (set by the desktop host from its flags, or by the reference server that served the page).
+// `window.__OVIX_CONFIG__` (set by the desktop host from its flags and configuration files, or by the reference
+// server that served the page). In a plain browser the server chosen on the login page is kept in local storage
+// under SERVER_ADDRESS_KEY and wins over both; the desktop host keeps that choice in its configuration instead.
 
 export interface RuntimeConfig {
   apiBase?: string;
@@ -9,16 +11,30 @@ export interface RuntimeConfig {
 
 const DEFAULT_API_BASE = 'http://127.0.0.1:8080';
 const DEFAULT_PUSH_URL = 'ws://127.0.0.1:8081';
+export const SERVER_ADDRESS_KEY = 'ovix_server_address';
 
-function runtimeConfig(): RuntimeConfig {
-  if (typeof window === 'undefined') return {};
-  const c = (window as Window & { __OVIX_CONFIG__?: unknown }).__OVIX_CONFIG__;
+function usable(c: unknown): RuntimeConfig {
   if (!c || typeof c !== 'object') return {};
   const { apiBase, pushUrl } = c as Record<string, unknown>;
   return {
     apiBase: typeof apiBase === 'string' && /^https?:\/\//.test(apiBase) ? apiBase : undefined,
     pushUrl: typeof pushUrl === 'string' && /^wss?:\/\//.test(pushUrl) ? pushUrl : undefined,
   };
+}
+
+function chosenOnLoginPage(): unknown {
+  try {
+    return JSON.parse(window.localStorage.getItem(SERVER_ADDRESS_KEY) ?? 'null');
+  } catch {
+    return null;
+  }
+}
+
+function runtimeConfig(): RuntimeConfig {
+  if (typeof window === 'undefined') return {};
+  const given = usable((window as Window & { __OVIX_CONFIG__?: unknown }).__OVIX_CONFIG__);
+  const chosen = usable(chosenOnLoginPage());
+  return { apiBase: chosen.apiBase ?? given.apiBase, pushUrl: chosen.pushUrl ?? given.pushUrl };
 }
 
 // The STUN and TURN servers of calls are a deployment setting (a JSON list of RTCIceServer); without one, peers
@@ -80,3 +96,11 @@ export function buildSiteinfo(runtime: RuntimeConfig = runtimeConfig()) {
 export type Siteinfo = ReturnType<typeof buildSiteinfo>;
 
 export const siteinfo: Siteinfo = buildSiteinfo();
+
+/** Points this page at another server from now on (requests read the addresses each time they are sent). */
+export function useServerAddress(address: Required<RuntimeConfig>): void {
+  const next = buildSiteinfo(address);
+  siteinfo.baseUrl = next.baseUrl;
+  siteinfo.ovix_host = next.ovix_host;
+  siteinfo.updateManifestUrl = next.updateManifestUrl;
+}
