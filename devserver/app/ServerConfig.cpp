@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
+#include <QSettings>
 
 namespace ovix {
 
@@ -16,6 +18,56 @@ bool readPort(const QString &text, quint16 *port)
     *port = quint16(value);
     return true;
 }
+
+// One setting: the command line's value when given, else the settings file's, else the option's default.
+class Settings {
+public:
+    Settings(const QCommandLineParser &parser, const QSettings *file) : m_parser(parser), m_file(file) {}
+
+    bool isSet(const QCommandLineOption &option) const { return m_parser.isSet(option) || fileHas(option); }
+    QString value(const QCommandLineOption &option) const
+    {
+        if (m_parser.isSet(option) || !fileHas(option))
+            return m_parser.value(option);
+        return m_file->value(fileKey(option)).toString().trimmed();
+    }
+    // A switch: given on the command line, or true/yes/1/on in the file.
+    bool enabled(const QCommandLineOption &option) const
+    {
+        if (m_parser.isSet(option))
+            return true;
+        const QString text = fileHas(option) ? m_file->value(fileKey(option)).toString().trimmed().toLower() : QString();
+        return text == QLatin1String("true") || text == QLatin1String("yes") || text == QLatin1String("1")
+            || text == QLatin1String("on");
+    }
+    // A path: relative ones in the file are taken from the file's folder.
+    QString path(const QCommandLineOption &option) const
+    {
+        if (m_parser.isSet(option) || !fileHas(option))
+            return QDir(m_parser.value(option)).absolutePath();
+        return QFileInfo(m_file->fileName()).dir().absoluteFilePath(value(option));
+    }
+
+private:
+    // "--data-dir" is "server/data_dir"; the demo switches live in their own group.
+    static QString fileKey(const QCommandLineOption &option)
+    {
+        QString key = option.names().constFirst();
+        key.replace(QLatin1Char('-'), QLatin1Char('_'));
+        if (key == QLatin1String("demo"))
+            return QStringLiteral("demo/enabled");
+        if (key == QLatin1String("demo_chats"))
+            return QStringLiteral("demo/chats");
+        return QStringLiteral("server/") + key;
+    }
+    bool fileHas(const QCommandLineOption &option) const
+    {
+        return m_file && !m_file->value(fileKey(option)).toString().trimmed().isEmpty();
+    }
+
+    const QCommandLineParser &m_parser;
+    const QSettings *m_file;
+};
 
 } // namespace
 
@@ -36,7 +88,8 @@ std::optional<ServerConfig> parseServerConfig(const QStringList &arguments, QStr
     const QCommandLineOption bindTimeout("bind-timeout", "Seconds a push connection may stay unbound.", "seconds", "20");
     const QCommandLineOption smsCode("fixed-sms-code", "Issue this verification code every time (tests).", "code");
     const QCommandLineOption replyDelay("reply-delay-ms", "Delay before 小澜 answers.", "ms", "1200");
-    parser.addOptions({httpPort, pushPort, dataDir, clientDir, updateDir, demo, demoChats, host, ping, bindTimeout, smsCode,
+    const QCommandLineOption configFile("config", "Settings file (INI); options given here win over it.", "file");
+    parser.addOptions({configFile, httpPort, pushPort, dataDir, clientDir, updateDir, demo, demoChats, host, ping, bindTimeout, smsCode,
                        replyDelay});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -47,38 +100,52 @@ std::optional<ServerConfig> parseServerConfig(const QStringList &arguments, QStr
         return std::nullopt;
     }
 
+    std::optional<QSettings> file;
+    if (parser.isSet(configFile)) {
+        const QString path = parser.value(configFile);
+        if (!QFileInfo(path).isReadable()) {
+            *error = QStringLiteral("cannot read the settings file %1").arg(path);
+            return std::nullopt;
+        }
+        file.emplace(path, QSettings::IniFormat);
+        if (file->status() != QSettings::NoError) {
+            *error = QStringLiteral("the settings file %1 is not a valid INI file").arg(path);
+            return std::nullopt;
+        }
+    }
+    const Settings settings(parser, file ? &*file : nullptr);
+
     ServerConfig config;
-    if (!readPort(parser.value(httpPort), &config.httpPort) || !readPort(parser.value(pushPort), &config.pushPort)) {
+    if (!readPort(settings.value(httpPort), &config.httpPort) || !readPort(settings.value(pushPort), &config.pushPort)) {
         *error = QStringLiteral("ports must be numbers from 0 to 65535");
         return std::nullopt;
     }
-    if (!parser.isSet(dataDir)) {
-        *error = QStringLiteral("--data-dir is required");
+    if (!settings.isSet(dataDir)) {
+        *error = QStringLiteral("--data-dir (or data_dir in the settings file) is required");
         return std::nullopt;
     }
-    config.dataDir = QDir(parser.value(dataDir)).absolutePath();
-    if (parser.isSet(clientDir))
-        config.clientDir = QDir(parser.value(clientDir)).absolutePath();
-    config.updateDir = parser.isSet(updateDir) ? QDir(parser.value(updateDir)).absolutePath()
-                                               : config.dataDir + QStringLiteral("/update");
-    config.demo = parser.isSet(demo);
-    config.demoChats = config.demo && parser.isSet(demoChats);
-    if (!config.bindAddress.setAddress(parser.value(host))) {
+    config.dataDir = settings.path(dataDir);
+    if (settings.isSet(clientDir))
+        config.clientDir = settings.path(clientDir);
+    config.updateDir = settings.isSet(updateDir) ? settings.path(updateDir) : config.dataDir + QStringLiteral("/update");
+    config.demo = settings.enabled(demo);
+    config.demoChats = config.demo && settings.enabled(demoChats);
+    if (!config.bindAddress.setAddress(settings.value(host))) {
         *error = QStringLiteral("--host must be an IP address");
         return std::nullopt;
     }
     bool ok = false;
-    config.pingIntervalSeconds = parser.value(ping).toInt(&ok);
+    config.pingIntervalSeconds = settings.value(ping).toInt(&ok);
     if (!ok || config.pingIntervalSeconds < 1) {
         *error = QStringLiteral("--ping-interval must be a positive number of seconds");
         return std::nullopt;
     }
-    config.bindTimeoutSeconds = parser.value(bindTimeout).toInt(&ok);
+    config.bindTimeoutSeconds = settings.value(bindTimeout).toInt(&ok);
     if (!ok || config.bindTimeoutSeconds < 1) {
         *error = QStringLiteral("--bind-timeout must be a positive number of seconds");
         return std::nullopt;
     }
-    config.replyDelayMs = parser.value(replyDelay).toInt(&ok);
+    config.replyDelayMs = settings.value(replyDelay).toInt(&ok);
     if (!ok || config.replyDelayMs < 0) {
         *error = QStringLiteral("--reply-delay-ms must be a number of milliseconds");
         return std::nullopt;

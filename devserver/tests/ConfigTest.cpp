@@ -1,6 +1,9 @@
 // Command-line settings and their errors.
 #include "app/ServerConfig.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace ovix;
@@ -37,4 +40,31 @@ TEST(Config, RefusesBadArguments)
         EXPECT_FALSE(parseServerConfig(arguments, &error)) << arguments.join(' ').toStdString();
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+TEST(Config, ReadsASettingsFileThatTheCommandLineOverrides)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("devserver.conf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# comments are allowed\n[server]\n; and these\nhost=0.0.0.0\nhttp_port=8080\npush_port=8081\n"
+               "data_dir=data\nclient_dir=/usr/share/c\nreply_delay_ms=5\n[demo]\nenabled=true\nchats=no\n");
+    file.close();
+
+    QString error;
+    auto config = parseServerConfig({"devserver", "--config", path, "--push-port", "9001"}, &error);
+    ASSERT_TRUE(config) << error.toStdString();
+    EXPECT_EQ(config->bindAddress.toString(), "0.0.0.0");
+    EXPECT_EQ(config->httpPort, 8080);
+    EXPECT_EQ(config->pushPort, 9001);
+    EXPECT_EQ(config->dataDir, dir.filePath("data")); // relative to the file
+    EXPECT_EQ(config->clientDir, "/usr/share/c");
+    EXPECT_EQ(config->replyDelayMs, 5);
+    EXPECT_TRUE(config->demo);
+    EXPECT_FALSE(config->demoChats);
+    EXPECT_EQ(config->pingIntervalSeconds, 30); // the default where neither says
+
+    EXPECT_FALSE(parseServerConfig({"devserver", "--config", dir.filePath("missing.conf")}, &error));
+    EXPECT_TRUE(error.contains("missing.conf")) << error.toStdString();
 }
