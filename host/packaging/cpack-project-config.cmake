@@ -7,12 +7,15 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_OVIX_OCR_TOOL)
   endif()
   # dpkg-shlibdeps wants to run inside a source package; a minimal one will do.
   set(scan_dir "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/ocr-tool-shlibdeps")
-  file(WRITE "${scan_dir}/debian/control" "Source: ovix-im\n\nPackage: ovix-im\n")
+  file(WRITE "${scan_dir}/debian/control" "Source: ovix-im\n\nPackage: ovix-im\nArchitecture: any\n")
   execute_process(COMMAND dpkg-shlibdeps -O "${CPACK_OVIX_OCR_TOOL}"
-                  WORKING_DIRECTORY "${scan_dir}" OUTPUT_VARIABLE scanned RESULT_VARIABLE failed
+                  WORKING_DIRECTORY "${scan_dir}" OUTPUT_VARIABLE scanned RESULT_VARIABLE failed ERROR_QUIET
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(failed OR NOT scanned MATCHES "^shlibs:Depends=(.+)$")
     message(FATAL_ERROR "dpkg-shlibdeps could not scan ${CPACK_OVIX_OCR_TOOL}")
   endif()
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${CMAKE_MATCH_1}")
+  # The C and C++ run-time libraries come with the executable's own scan; listing them twice helps nobody.
+  string(REGEX REPLACE "(^|, )(libc6|libgcc-s1|libstdc\\+\\+6)( \\([^)]*\\))?" "" helper_depends "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "^, " "" helper_depends "${helper_depends}")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${helper_depends}")
 endif()

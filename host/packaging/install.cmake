@@ -28,9 +28,9 @@ install(FILES "${ovix_packaging_dir}/ovix-im.conf" DESTINATION "/etc/ovix-im")
 # --- Debian package ---------------------------------------------------------------------------------
 # Libraries come from dpkg-shlibdeps over the installed executable; the helper's libraries (it runs from a
 # copy the host writes out, so the scan cannot see it) are added by cpack-project-config.cmake. What no
-# library scan finds is listed here: the web engine's helper process and data, the X11 platform plugin, the
-# recognition languages, a font with Chinese glyphs, the keyring library (loaded at run time) and the tone
-# player.
+# library scan finds is listed here: the X11 platform plugin, the recognition languages, a font with Chinese
+# glyphs, the keyring library (loaded at run time) and the tone player. (The web engine's helper process comes
+# with the web engine library's own dependency information.)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ovix-im)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
@@ -48,7 +48,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libqt6webenginecore6-bin, qt6-qpa-plugins, libsecret-1-0, tesseract-ocr-chi-sim, tesseract-ocr-eng, fonts-wqy-zenhei, mpg123")
+  "qt6-qpa-plugins, libsecret-1-0, tesseract-ocr-chi-sim, tesseract-ocr-eng, fonts-wqy-zenhei, mpg123")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${ovix_packaging_dir}/conffiles")
 set(CPACK_PROJECT_CONFIG_FILE "${ovix_packaging_dir}/cpack-project-config.cmake")
