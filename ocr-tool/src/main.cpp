@@ -1,6 +1,7 @@
 // The text-recognition tool the host runs for every request: one image path in, the recognised
 // lines out. Its arguments, outputs and exit codes are the host's whole interface to it.
 #include "line_order.h"
+#include "preprocess.h"
 #include "recognizer.h"
 
 #include <leptonica/allheaders.h>
@@ -30,13 +31,18 @@ int main(int argc, char **argv)
     Pix *image = ovix::ocr::loadImage(argv[1]);
     if (!image)
         return fail(kCannotLoad, "cannot load image");
-
-    // Simplified Chinese and English first; if that cannot run, once more with the library's default
-    // language, named outright: without a name Tesseract reports success with no model loaded.
-    ovix::ocr::Recognition recognition = ovix::ocr::recognize(image, "chi_sim+eng");
-    if (!recognition.ok)
-        recognition = ovix::ocr::recognize(image, "eng");
+    ovix::ocr::PreparedImage prepared;
+    ovix::ocr::prepareForReading(image, prepared);
     pixDestroy(&image);
+    if (!prepared.image)
+        return fail(kOcrFailed, "ocr failed: cannot prepare the image");
+
+    // Simplified Chinese, with lines in Latin letters read again in English; if that cannot run,
+    // once more with the library's default language, named outright: without a name Tesseract
+    // reports success with no model loaded.
+    ovix::ocr::Recognition recognition = ovix::ocr::recognize(prepared, "chi_sim", "eng");
+    if (!recognition.ok)
+        recognition = ovix::ocr::recognize(prepared, "eng", nullptr);
     if (!recognition.ok)
         return fail(kOcrFailed, "ocr failed: " + recognition.error);
 

@@ -1,9 +1,12 @@
 #include "recognizer.h"
 
+#include "preprocess.h"
+
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -11,12 +14,59 @@ namespace ovix::ocr {
 
 namespace {
 
-std::string withoutTrailingSpace(const char *text)
+std::string trimmed(const char *text)
 {
     std::string line = text ? text : "";
     while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
         line.pop_back();
-    return line;
+    const std::size_t first = line.find_first_not_of(" \t\n");
+    return first == std::string::npos ? std::string() : line.substr(first);
+}
+
+// Latin letters and no character beyond Latin (Chinese, full-width forms): UTF-8 lead bytes of
+// U+0250 and above start at 0xc9.
+bool latinOnly(const std::string &text)
+{
+    bool letters = false;
+    for (unsigned char c : text) {
+        if (c >= 0xc9)
+            return false;
+        letters = letters || std::isalpha(c);
+    }
+    return letters;
+}
+
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+bool startEngine(tesseract::TessBaseAPI &api, const char *languages)
+{
+    // Tesseract writes its notes ("Estimating resolution ...") to standard error unless told otherwise.
+    api.SetVariable("debug_file", "/dev/null");
+    return api.Init(nullptr, languages, tesseract::OEM_LSTM_ONLY) == 0;
+}
+
+// Reads the lines of one part of the image; false when the engine fails.
+bool readLines(tesseract::TessBaseAPI &api, const Box &part, std::vector<std::pair<std::string, Box>> &lines)
+{
+    api.SetRectangle(part.left, part.top, part.right - part.left, part.bottom - part.top);
+    if (api.Recognize(nullptr) != 0)
+        return false;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it)
+        return true;
+    do {
+        std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+        std::string line = trimmed(text.get());
+        if (line.empty())
+            continue;
+        Box box;
+        // Tesseract counts from the image's top-left corner, whatever part it was given.
+        it->BoundingBox(tesseract::RIL_TEXTLINE, &box.left, &box.top, &box.right, &box.bottom);
+        lines.emplace_back(std::move(line), box);
+    } while (it->Next(tesseract::RIL_TEXTLINE));
+    return true;
 }
 
 } // namespace
@@ -28,42 +78,52 @@ Pix *loadImage(const char *path)
     return pixRead(path);
 }
 
-Recognition recognize(Pix *image, const char *languages)
+Recognition recognize(const PreparedImage &prepared, const char *languages, const char *latinLanguages)
 {
     Recognition result;
     tesseract::TessBaseAPI api;
-    // Tesseract writes its notes ("Estimating resolution ...") to standard error unless told otherwise.
-    api.SetVariable("debug_file", "/dev/null");
-    if (api.Init(nullptr, languages, tesseract::OEM_LSTM_ONLY) != 0) {
+    if (!startEngine(api, languages)) {
         result.error = std::string("cannot load the recognition data for ") + languages;
         return result;
     }
-    api.SetPageSegMode(tesseract::PSM_AUTO);
-    api.SetImage(image);
-    if (api.Recognize(nullptr) != 0) {
-        result.error = "the recogniser could not read the image";
-        return result;
+    const int width = pixGetWidth(prepared.image);
+    const int height = pixGetHeight(prepared.image);
+    api.SetImage(prepared.image);
+    // Without ink to measure, the engine finds its own way round the page; otherwise each column
+    // is read as one block of text, which neither merges lines across a gap nor drops short ones.
+    api.SetPageSegMode(prepared.charHeight > 0 ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
+    std::vector<std::pair<std::string, Box>> lines;
+    for (const Stretch &column : columnStretches(prepared)) {
+        if (!readLines(api, {column.left, 0, column.right, height}, lines)) {
+            result.error = "the recogniser could not read the image";
+            return result;
+        }
+    }
+    api.End();
+
+    tesseract::TessBaseAPI latin;
+    const bool anyLatin = std::any_of(lines.begin(), lines.end(), [](const auto &l) { return latinOnly(l.first); });
+    if (latinLanguages && anyLatin && startEngine(latin, latinLanguages)) {
+        latin.SetImage(prepared.image);
+        latin.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        const int pad = std::max(2, prepared.charHeight / 4);
+        for (auto &[text, box] : lines) {
+            if (!latinOnly(text))
+                continue;
+            const int left = std::max(0, box.left - pad), top = std::max(0, box.top - pad);
+            latin.SetRectangle(left, top, std::min(width, box.right + pad) - left, std::min(height, box.bottom + pad) - top);
+            std::unique_ptr<char[]> reread(latin.GetUTF8Text());
+            if (std::string line = trimmed(reread.get()); !line.empty())
+                text = std::move(line);
+        }
+        latin.End();
     }
 
-    const double width = pixGetWidth(image);
-    const double height = pixGetHeight(image);
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (!it) {
-        result.ok = true;
-        return result;
-    }
-    do {
-        std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
-        std::string line = withoutTrailingSpace(text.get());
-        if (line.find_first_not_of(" \t") == std::string::npos)
-            continue;
-        int left = 0, top = 0, right = 0, bottom = 0;
-        it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
-        // Tesseract counts from the top-left corner; the box's origin is its lower-left corner.
-        result.lines.push_back({std::move(line), left / width, (height - bottom) / height});
-    } while (it->Next(tesseract::RIL_TEXTLINE));
+    for (auto &[text, box] : lines)
+        // The box's origin is its lower-left corner, counted from the image's lower-left corner.
+        result.lines.push_back({std::move(text), double(box.left) / width, double(height - box.bottom) / height,
+                                double(box.right - box.left) / width, double(box.bottom - box.top) / height});
     result.ok = true;
-    api.End();
     return result;
 }
 
