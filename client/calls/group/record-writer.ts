@@ -1,12 +1,10 @@
 // Writes a closed group call into the local call table and, for a call from a group, its notice into the
 // group's conversation; then tells the call pages.
-import { CallService, MessageService } from '@/core/db';
-import { applyReplies, assembleMessage, Lookups, type InboundRecord } from '@/core/dispatch';
-import type { ReplyRecord } from '@/core/conversations/reply-rules';
+import { CallService } from '@/core/db';
+import type { InboundRecord } from '@/core/dispatch';
 import { groupCallNotice, groupCallRecord, participantsOf, type GroupCallRecordInput } from '@/core/calls';
-import { currentRoute, currentSession } from '@/features/conversations/dispatch';
+import { currentSession, dispatcher } from '@/features/conversations/dispatch';
 import { bus } from '@/features/shell/bus';
-import { utils } from '@/features/shell/utils';
 
 export async function writeGroupCallRecord(input: Omit<GroupCallRecordInput, 'now'> & { groupId: number }): Promise<void> {
   const session = currentSession();
@@ -17,8 +15,8 @@ export async function writeGroupCallRecord(input: Omit<GroupCallRecordInput, 'no
   bus.emit('refreshCallList');
   if (!input.groupId) return;
   const callerName = participantsOf(row.memberList).find((m) => m.uid === input.caller)?.name ?? '';
-  // A local group notice, in the shape of a received one, so the conversation list takes it like any other.
-  const record = {
+  // A local group notice, in the shape of a received one, so the conversation takes it like any other.
+  const record: InboundRecord = {
     id: now,
     action: '300',
     sender: String(input.groupId),
@@ -32,12 +30,6 @@ export async function writeGroupCallRecord(input: Omit<GroupCallRecordInput, 'no
     fail: 0,
     unread: 0,
     createTime: now,
-  } as unknown as InboundRecord;
-  const lookups = new Lookups(session);
-  await lookups.prefetch([record]);
-  const message = assembleMessage(record, await lookups.authorNames(record));
-  const [inserted] = await MessageService.insert([message]);
-  await applyReplies([{ record: record as unknown as ReplyRecord, partyId: input.groupId }], { ...session, route: currentRoute() }, lookups);
-  await utils.updateReply();
-  if (inserted) bus.emit('updateMessageList', { id: inserted.id, chatid: input.groupId });
+  };
+  await dispatcher.landing.landRecords([record], input.groupId);
 }

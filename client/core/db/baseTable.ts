@@ -3,7 +3,7 @@
 import type { IndexableType, Table } from 'dexie';
 import type { Condition } from './condition';
 import { hasEntries } from './condition';
-import { currentDb, type UserDatabase } from './database';
+import { withDb, type UserDatabase } from './database';
 import { insertRows } from './insert';
 import { count, leftJoin, primaryKeys, select, type JoinSpec, type Order } from './query';
 import { applyUpdate, rowProblem, storableRow, type Row, type UpdateValues } from './rows';
@@ -22,19 +22,12 @@ export interface TableHandle {
 export class BaseTable {
   constructor(readonly tableName: string) {}
 
-  protected handle(name: string = this.tableName): TableHandle {
-    const db = currentDb();
-    return { db, table: db.tableOf(name), schema: tableSchema(name) };
-  }
-
   protected run<T>(name: string | undefined, operation: (h: TableHandle) => Promise<T>): Promise<T> {
-    let h: TableHandle;
-    try {
-      h = this.handle(name);
-    } catch (error) {
-      return Promise.reject(error);
-    }
-    return h.db.enqueue(() => operation(h));
+    const tableName = name ?? this.tableName;
+    return withDb((db) => {
+      const h: TableHandle = { db, table: db.tableOf(tableName), schema: tableSchema(tableName) };
+      return db.enqueue(() => operation(h));
+    });
   }
 
   /** Reads rows (joined when a join is given); used by the table classes that add their own reads. */

@@ -30,6 +30,10 @@ export class UserDatabase extends Dexie {
 
 let current: UserDatabase | null = null;
 let opening: Promise<UserDatabase> | null = null;
+const waiting: Array<(db: UserDatabase) => void> = [];
+
+/** How long an operation issued before the user's database is open waits for it. */
+export const STORE_WAIT_MS = 15_000;
 
 /** Opens (creating when absent) the database of a user and makes it the one the services use. */
 export async function initUserDatabase(uid?: number | string | null): Promise<UserDatabase> {
@@ -48,6 +52,7 @@ export async function initUserDatabase(uid?: number | string | null): Promise<Us
     opening = null;
   }
   current = db;
+  for (const waiter of waiting.splice(0)) waiter(db);
   return db;
 }
 
@@ -67,4 +72,31 @@ export class DatabaseClosedError extends Error {
 export function currentDb(): UserDatabase {
   if (!current) throw new DatabaseClosedError();
   return current;
+}
+
+/**
+ * Runs `work` on the user's database, waiting for it to be opened when it is not yet: a page reached by a
+ * reload or a deep link may read before the shell has opened the store, and its reads must not fail for that.
+ * With the database open, `work` runs at once, so operations keep the order they were issued in.
+ */
+export function withDb<T>(work: (db: UserDatabase) => Promise<T>): Promise<T> {
+  if (current) {
+    try {
+      return work(current);
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  }
+  return new Promise<UserDatabase>((resolve, reject) => {
+    const timer = setTimeout(() => {
+      const at = waiting.indexOf(ready);
+      if (at >= 0) waiting.splice(at, 1);
+      reject(new DatabaseClosedError());
+    }, STORE_WAIT_MS);
+    const ready = (db: UserDatabase) => {
+      clearTimeout(timer);
+      resolve(db);
+    };
+    waiting.push(ready);
+  }).then(work);
 }

@@ -1,6 +1,6 @@
 // Bulk load of the account snapshot into the store. Unlike `BaseTable.insert`, a load is all or nothing per
 // table: one bad row fails the load instead of being skipped quietly.
-import { currentDb } from './database';
+import { withDb } from './database';
 import { rowProblem, storableRow, withDeclaredNumbers, type Row } from './rows';
 import { tableSchema } from './schema';
 
@@ -28,19 +28,19 @@ export const Keys = {
 
 export class Initialize {
   getTable(tableName: string): Promise<Row[]> {
-    const db = currentDb();
-    return db.enqueue(() => db.tableOf(tableName).toArray());
+    return withDb((db) => db.enqueue(() => db.tableOf(tableName).toArray()));
   }
 
   /** Upserts every row or none. */
   insert(rows: Row[], tableName: string): Promise<void> {
     if (!rows?.length) return Promise.resolve();
-    const db = currentDb();
-    return db.enqueue(async () => {
-      const prepared = prepareRows(rows, tableName);
-      const table = db.tableOf(tableName);
-      await db.transaction('rw', table, () => table.bulkPut(prepared));
-    });
+    return withDb((db) =>
+      db.enqueue(async () => {
+        const prepared = prepareRows(rows, tableName);
+        const table = db.tableOf(tableName);
+        await db.transaction('rw', table, () => table.bulkPut(prepared));
+      }),
+    );
   }
 
   /**
@@ -48,8 +48,7 @@ export class Initialize {
    * was rather than empty.
    */
   replace(tables: Array<[string, Row[]]>): Promise<void> {
-    const db = currentDb();
-    return db.enqueue(async () => {
+    return withDb((db) => db.enqueue(async () => {
       const prepared = tables.map(([name, rows]) => [db.tableOf(name), prepareRows(rows ?? [], name)] as const);
       await db.transaction('rw', prepared.map(([table]) => table), async () => {
         for (const [table, rows] of prepared) {
@@ -57,7 +56,7 @@ export class Initialize {
           await table.bulkPut(rows);
         }
       });
-    });
+    }));
   }
 }
 
@@ -168,7 +167,7 @@ export function snapshotRows(first: Envelope | null | undefined, second: Envelop
  * loaded ("<uid>_WEB" in local storage). The caller empties Members first so members who left vanish.
  */
 export async function initInsertData(first: Envelope | null | undefined, second?: Envelope | null): Promise<void> {
-  const db = currentDb();
+  const db = await withDb(async (open) => open);
   for (const [table, rows] of snapshotRows(first, second)) await InitializeTable.insert(rows, table);
   globalThis.localStorage?.setItem(`${db.uid}_WEB`, 'true');
 }

@@ -1,5 +1,5 @@
 import 'fake-indexeddb/auto';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   closeUserDb,
   initInsertData,
@@ -51,8 +51,25 @@ describe('per-user database', () => {
     expect(db.name).toBe('ovixWeb_42');
     expect(db.tables).toHaveLength(24);
     expect((await initUserDatabase(null)).name).toBe('ovixWeb_system');
+  });
+
+  it('holds reads issued before the database opens until it does, and gives up after a while', async () => {
     closeUserDb();
-    await expect(MessageService.getTable()).rejects.toThrow('本地数据库尚未打开');
+    const early = MessageService.getTable({ messageId: 5 });
+    const counted = MessageService.getTotals({});
+    await initUserDatabase(`early-${dbCounter}`);
+    await MessageService.insert([message({ messageId: 5 })]);
+    expect(await early).toEqual([]); // issued before the insert, answered in issue order
+    expect(await counted).toBe(0);
+    closeUserDb();
+    vi.useFakeTimers();
+    try {
+      const late = MessageService.getTable();
+      vi.advanceTimersByTime(15_000);
+      await expect(late).rejects.toThrow('本地数据库尚未打开');
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

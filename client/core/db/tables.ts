@@ -2,7 +2,10 @@
 import { BaseTable, type Condition, type Row } from './baseTable';
 import { getPageData, pageTransaction, APPENDIX_JOIN, type PageResult } from './paging';
 import type { UpdateValues } from './rows';
-import type { JoinSpec } from './query';
+import { select, type JoinSpec } from './query';
+import { isGone, rememberGone } from './gone';
+import { hasEntries } from './condition';
+import type { IndexableType } from 'dexie';
 
 const prefixed = (table: string, columns: string[]) => Object.fromEntries(columns.map((c) => [c, table + c]));
 
@@ -37,6 +40,35 @@ export class MessagesTable extends BaseTable {
 
   delMessages(condition: Condition): Promise<number> {
     return this.delDataByIds(condition);
+  }
+
+  // Deleting a message remembers its server id, so that a copy the server delivers again stays out.
+  delDataById(id: IndexableType, tableName?: string): Promise<number> {
+    if (tableName && tableName !== this.tableName) return super.delDataById(id, tableName);
+    return this.run(undefined, async ({ db, table }) => {
+      const row = await table.get(id);
+      if (!row) return 0;
+      await table.delete(id);
+      rememberGone(db.uid, [row.messageId]);
+      return 1;
+    });
+  }
+
+  delDataByIds(condition: Condition, tableName?: string): Promise<number> {
+    if (tableName && tableName !== this.tableName) return super.delDataByIds(condition, tableName);
+    return this.run(undefined, ({ db, table, schema }) =>
+      db.transaction('rw', table, async () => {
+        const rows = await select(table, schema, hasEntries(condition) ? condition : null);
+        await table.bulkDelete(rows.map((r) => r.id as IndexableType));
+        rememberGone(db.uid, rows.map((r) => r.messageId));
+        return rows.length;
+      }),
+    );
+  }
+
+  /** The server ids among these that belong to messages deleted here. */
+  goneIds(ids: readonly number[]): Promise<Set<number>> {
+    return this.run(undefined, async ({ db }) => new Set(ids.filter((id) => isGone(db.uid, id))));
   }
 }
 

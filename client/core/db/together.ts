@@ -4,7 +4,7 @@
 // together.
 import type { Condition } from './condition';
 import { hasEntries } from './condition';
-import { currentDb } from './database';
+import { withDb } from './database';
 import { count, select } from './query';
 import type { Row } from './rows';
 import { tableSchema } from './schema';
@@ -17,23 +17,19 @@ export interface TableReader {
 }
 
 export function readTogether<T>(tables: readonly string[], work: (reader: TableReader) => Promise<T>): Promise<T> {
-  let db: ReturnType<typeof currentDb>;
-  try {
-    db = currentDb();
-  } catch (error) {
-    return Promise.reject(error);
-  }
-  const handles = tables.map((name) => db.tableOf(name));
-  const of = (name: string) => ({ table: db.tableOf(name), schema: tableSchema(name) });
-  const reader: TableReader = {
-    rows: (name, condition) => {
-      const { table, schema } = of(name);
-      return select(table, schema, hasEntries(condition) ? condition : null);
-    },
-    total: (name, condition) => {
-      const { table, schema } = of(name);
-      return count(table, schema, hasEntries(condition) ? condition : null);
-    },
-  };
-  return db.enqueue(() => db.transaction('r', handles, () => work(reader)));
+  return withDb((db) => {
+    const handles = tables.map((name) => db.tableOf(name));
+    const of = (name: string) => ({ table: db.tableOf(name), schema: tableSchema(name) });
+    const reader: TableReader = {
+      rows: (name, condition) => {
+        const { table, schema } = of(name);
+        return select(table, schema, hasEntries(condition) ? condition : null);
+      },
+      total: (name, condition) => {
+        const { table, schema } = of(name);
+        return count(table, schema, hasEntries(condition) ? condition : null);
+      },
+    };
+    return db.enqueue(() => db.transaction('r', handles, () => work(reader)));
+  });
 }

@@ -1,13 +1,15 @@
-// Which way an inbound record goes, by its action code. Live records and the offline list route differently:
-// the offline list is never acknowledged one by one and never alerts.
+// Which way an inbound record goes, by its action code, and whether it is acknowledged once handled. Live
+// records and the offline list route differently: the offline list never alerts.
 
-/** Actions the server does not want acknowledged: typing notices, read receipts of groups, own messages from
- * another device, the forced logout and the call signalling that is answered through its own requests. */
-export function notHandleCode(action: string | number): boolean {
+/**
+ * Whether a handled record is acknowledged. Everything the server keeps in the offline list is, own messages
+ * from another device (109, 320) and group read receipts (321) included: left unacknowledged they came back
+ * with the next offline list, a deleted message with them. Not acknowledged: the forced logout (999, whose
+ * session is gone), and what the server sends live only (typing notices, call signalling within a call).
+ */
+export function acknowledgedAction(action: string | number): boolean {
   const a = Number(action);
-  return (
-    a === 999 || a === 108 || a === 109 || a === 320 || a === 321 || (a >= 902 && a <= 909) || (a >= 912 && a <= 931)
-  );
+  return !(a === 999 || a === 108 || (a >= 902 && a <= 909) || (a >= 912 && a <= 931));
 }
 
 export type Route =
@@ -56,7 +58,7 @@ export function routeOffline(action: string | number): Route {
 }
 
 /** Moment notifications get their text fields filled and `isMe` set before handling. */
-export function prepareMomentRecord<T extends { action: string; content?: string; title?: string; extra?: string }>(
+export function prepareMomentRecord<T extends { action: string; content?: string; title?: string; extra?: string | number }>(
   record: T,
   userId: number | string,
 ): T & { unread: 1; isMe: 0 | 1 | 2 } {

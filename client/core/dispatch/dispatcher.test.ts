@@ -66,11 +66,11 @@ describe('live dispatch by action', () => {
     ['2', true, true, 'stored'],
     ['3', true, true, 'stored'],
     ['4', true, true, 'stored'],
-    ['109', false, false, 'stored'],
-    ['320', false, false, 'stored'],
+    ['109', true, false, 'stored'],
+    ['320', true, false, 'stored'],
     ['100', true, false, 'event'],
     ['108', false, false, 'event'],
-    ['321', false, false, 'event'],
+    ['321', true, false, 'event'],
     ['200', true, true, 'event'],
     ['999', false, false, 'loggedInElsewhere'],
     ['998', true, false, 'accountDisabled'],
@@ -101,27 +101,20 @@ describe('live dispatch by action', () => {
     expect(events.filter(([e]) => e === 'updateMessageList')).toHaveLength(1);
   });
 
-  it('drops a record whose acknowledgement fails, for the next offline fetch', async () => {
-    const { dispatcher } = setup({ ack: async () => ({ code: 500 }) });
-    const record = chat();
-    await dispatcher.handleInbound(record);
-    expect(await MessageService.getTable({ messageId: Number(record.id) })).toHaveLength(0);
+  it('acknowledges a record only once it is stored, and keeps it when the acknowledgement fails', async () => {
+    const storedWhenAcked: number[] = [];
+    const { dispatcher } = setup({
+      ack: async (id) => {
+        storedWhenAcked.push((await MessageService.getTable({ messageId: Number(id) })).length);
+        return { code: 500 };
+      },
+    });
+    const records = [chat(), chat(), group()];
+    await Promise.all(records.map((r) => dispatcher.handleInbound(r)));
+    expect(storedWhenAcked).toEqual([1, 1, 1]);
+    expect(await MessageService.getTotals({})).toBe(3);
   });
 
-  it('stores records in arrival order although a later acknowledgement answers first', async () => {
-    let releaseFirst!: () => void;
-    const first = chat({ content: 'first' });
-    const { dispatcher } = setup({
-      ack: (id) => (id === first.id ? new Promise((r) => (releaseFirst = () => r({ code: 200 }))) : Promise.resolve({ code: 200 })),
-    });
-    const a = dispatcher.handleInbound(first);
-    const b = dispatcher.handleInbound(chat({ content: 'second' }));
-    await new Promise((r) => setTimeout(r, 10));
-    releaseFirst();
-    await Promise.all([a, b]);
-    const rows = await MessageService.getColumns({ sender: PEER }, { by: 'id' });
-    expect(rows.map((r) => r.content)).toEqual(['first', 'second']);
-  });
 });
 
 describe('messages into conversations', () => {
@@ -133,7 +126,8 @@ describe('messages into conversations', () => {
     const [row] = await MessageService.getTable({ sender: PEER });
     expect(row).toMatchObject({ name: '王五', alias: '老王', type: 'chat', action: '0', unread: 1, extra: -1 });
     expect(await replyOf('chat', PEER)).toMatchObject({ badge: 2, name: '王五', receiver: ME });
-    expect(events.find(([e]) => e === 'updateMessageList')![1]).toEqual({ id: row.id, chatid: PEER });
+    const announced = events.find(([e]) => e === 'updateMessageList')![1];
+    expect(announced).toMatchObject({ id: row.id, chatid: PEER, row: { id: row.id, content: 'hi', name: '王五' } });
     expect(badges.at(-1)!.chatNumber).toBe(2);
   });
 
@@ -204,7 +198,8 @@ describe('chat-side events', () => {
     await dispatcher.handleInbound(chat({ action: '100', content: '1,2' }));
     const rows = await MessageService.getColumns({ sender: ME }, { by: 'messageId' });
     expect(rows.map((r) => [r.unread, r.ageBegineTime ?? 0])).toEqual([[0, 1_700_000_000_000], [1, 0]]);
-    expect(events).toContainEqual(['updateMessageList', { id: 1, chatid: PEER, reset: 2 }]);
+    const shown = events.filter(([e]) => e === 'updateMessageList').map(([, p]) => p);
+    expect(shown).toEqual([expect.objectContaining({ chatid: PEER, reset: 2, row: expect.objectContaining({ messageId: 1, unread: 0 }) })]);
   });
 
   it('321 counts each reader and starts the countdown with the first', async () => {
@@ -227,7 +222,10 @@ describe('chat-side events', () => {
     expect((await MessageService.getTable({ messageId: Number(original.id) }))[0]).toMatchObject({
       action: '101', content: '撤回了一条消息', backMsg: '说错了', backFormat: 0, format: 0,
     });
-    expect(events).toContainEqual(['updateMessageList', { id: Number(original.id), chatid: PEER, reset: 2 }]);
+    expect(events.at(-1)).toEqual([
+      'updateMessageList',
+      expect.objectContaining({ chatid: PEER, reset: 2, row: expect.objectContaining({ messageId: Number(original.id), content: '撤回了一条消息' }) }),
+    ]);
   });
 
   it('108 tells only the open chat with that peer', async () => {
@@ -284,5 +282,96 @@ describe('offline catch-up', () => {
     expect(await dispatcher.getOfflines()).toBe(0);
     expect(await dispatcher.getOfflines()).toBe(0);
     expect(deps.api.receiveAll).not.toHaveBeenCalled();
+  });
+});
+
+describe('delivery: acknowledged after handling, retried, set aside', () => {
+  it('leaves a record whose handler fails unacknowledged for the next offline list, and sets it aside after three tries', async () => {
+    const { dispatcher, deps } = setup();
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    let fails = true;
+    dispatcher.onEvent('311', async () => {
+      if (fails) throw new Error('boom');
+    });
+    const notice = chat({ action: '311', sender: String(GROUP) });
+    const after = chat();
+    await Promise.all([dispatcher.handleInbound(notice), dispatcher.handleInbound(after)]);
+    // the failing record does not hold up the one behind it
+    expect(deps.api.receive.mock.calls.map(([id]) => id)).toEqual([after.id]);
+    expect(await MessageService.getTotals({ messageId: Number(after.id) })).toBe(1);
+
+    deps.api.lookupOffline.mockResolvedValueOnce({ code: 200, data: [notice] });
+    await dispatcher.getOfflines();
+    expect(deps.api.receive).toHaveBeenCalledTimes(1);
+    expect(deps.api.receiveAll).not.toHaveBeenCalled();
+
+    deps.api.lookupOffline.mockResolvedValueOnce({ code: 200, data: [notice] });
+    await dispatcher.getOfflines();
+    expect(deps.api.receiveAll).toHaveBeenCalledTimes(1); // third failure: set aside, so the list is done
+    expect(warn.mock.calls.some(([line]) => String(line).includes('已搁置') && String(line).includes(`311:${notice.id}`))).toBe(true);
+
+    // a record that fails once and then goes through is handled and acknowledged the second time
+    const later = chat({ action: '311', sender: String(GROUP) });
+    await dispatcher.handleInbound(later);
+    fails = false;
+    deps.api.lookupOffline.mockResolvedValueOnce({ code: 200, data: [later] });
+    await dispatcher.getOfflines();
+    expect(deps.api.receiveAll).toHaveBeenCalledTimes(2);
+    warn.mockRestore();
+  });
+
+  it('acknowledges an offline list one by one around a record that failed, and finds the faulty message of a batch', async () => {
+    const { dispatcher, deps } = setup();
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const bad = chat();
+    const insert = MessageService.insert.bind(MessageService);
+    const spy = vi.spyOn(MessageService, 'insert').mockImplementation((rows, table) =>
+      rows.some((r) => String(r.messageId) === bad.id) ? Promise.reject(new Error('disk full')) : insert(rows, table),
+    );
+    const list = [chat(), bad, group(), chat({ action: '100', content: '1' })];
+    deps.api.lookupOffline.mockResolvedValueOnce({ code: 200, data: list });
+    await dispatcher.getOfflines();
+    expect(deps.api.receiveAll).not.toHaveBeenCalled();
+    expect(deps.api.receive.mock.calls.map(([id]) => id).sort()).toEqual([list[0].id, list[2].id, list[3].id].sort());
+    expect(await MessageService.getTotals({})).toBe(2);
+
+    // live: a batch with the faulty message stores the others and acknowledges only them
+    deps.api.receive.mockClear();
+    const live = [chat(), bad, chat()];
+    await Promise.all(live.map((r) => dispatcher.handleInbound(r)));
+    expect(deps.api.receive.mock.calls.map(([id]) => id).sort()).toEqual([live[0].id, live[2].id].sort());
+    spy.mockRestore();
+    vi.mocked(console.warn).mockRestore();
+  });
+
+  it('carries out an event offered again before its acknowledgement once', async () => {
+    const { dispatcher, deps } = setup();
+    await MessageService.insert([
+      { messageId: 5, type: 'group', action: '3', sender: GROUP, receiver: GROUP, extra: ME, name: '我', content: 'a', format: 0, unread: 1, readCount: 0 },
+    ]);
+    const receipt = chat({ action: '321', sender: String(GROUP), content: '5' });
+    await dispatcher.handleInbound(receipt);
+    deps.api.lookupOffline.mockResolvedValueOnce({ code: 200, data: [receipt, { bogus: true } as never] });
+    await dispatcher.getOfflines();
+    expect((await MessageService.getTable({ messageId: 5 }))[0].readCount).toBe(1);
+    expect(deps.api.receiveAll).toHaveBeenCalledTimes(1);
+  });
+
+  it('never brings back a message deleted here, nor moves its conversation', async () => {
+    const { dispatcher, deps, events, settle } = setup();
+    const [kept, deleted, burnt] = [chat({ timestamp: 1 }), chat({ timestamp: 2 }), chat({ timestamp: 3 })];
+    await dispatcher.handleMessages([kept, deleted, burnt]);
+    const rows = await MessageService.getColumns({}, { by: 'id' });
+    await MessageService.delDataById(rows[1].id);
+    await MessageService.delMessages({ messageId: Number(burnt.id) });
+    await ReplyService.editDatas({ type: 'chat', sender: PEER }, { messageId: Number(kept.id), updatetime: 1 });
+    events.length = 0;
+    deps.api.lookupOffline.mockResolvedValueOnce({ code: 200, data: [deleted, { ...burnt, action: '109', sender: String(ME), extra: String(PEER) }] });
+    await dispatcher.getOfflines();
+    await settle();
+    expect((await MessageService.getColumns({}, { by: 'id' })).map((r) => String(r.messageId))).toEqual([kept.id]);
+    expect(await replyOf('chat', PEER)).toMatchObject({ messageId: Number(kept.id), updatetime: 1 });
+    expect(events.filter(([e]) => e === 'updateMessageList')).toHaveLength(0);
+    expect(deps.api.receiveAll).toHaveBeenCalledTimes(1);
   });
 });

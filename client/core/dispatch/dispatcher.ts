@@ -1,14 +1,16 @@
-// The inbound dispatcher: acknowledges live records, routes them by action code, stores chat messages with their
-// conversations, carries out the chat-side events and announces every change on the page's bus. Live records
-// are acknowledged as they arrive but handled one after another in arrival order, so the messages of a
-// conversation are stored in the order the server sent them.
-import { MessageService, type Row } from '../db';
-import type { ReplyRecord, RoutePath } from '../conversations/reply-rules';
-import { prepareMomentRecord, notHandleCode, routeLive, routeOffline, type Route } from './actions';
-import { applyReplies, replyTarget, type ConversationContext } from './conversations';
+// The inbound dispatcher: routes records by action code, lands chat messages in their conversations through
+// the landing path, carries out the chat-side events, and acknowledges each record only once it is stored (or
+// known as a duplicate by its server id) and its handler has finished. A record whose handler fails is left
+// unacknowledged, so the server offers it again with the next offline list (fetched at every bind); one that
+// keeps failing is set aside with a log line. Live records are handled one after another in arrival order, so
+// the messages of a conversation are stored in the order the server sent them.
+import { prepareMomentRecord, acknowledgedAction, routeLive, routeOffline, type Route } from './actions';
 import { membersRead, peerRead, recall, typing, type EventContext } from './events';
-import { Lookups, type FetchUserName } from './lookups';
-import { assembleMessage, recordTimeOf, storedForm, withAge, type InboundRecord } from './message-row';
+import type { FetchUserName } from './lookups';
+import { Landing } from './landing';
+import { createLedger, MAX_ATTEMPTS, recordKey, type DeliveryLedger } from './ledger';
+import type { InboundRecord } from './message-row';
+import type { RoutePath } from '../conversations/reply-rules';
 import type { Refresher } from './refresh';
 
 export interface Envelope {
@@ -27,6 +29,8 @@ export interface DispatcherDeps {
   };
   emit: (event: string, payload?: unknown) => void;
   refresher: Refresher;
+  /** Failed attempts per record; in memory unless the window gives one that outlives a reload. */
+  ledger?: DeliveryLedger;
   /** The alert for a new message (chime, pop-up, tray, desktop notification); not waited for. */
   notifyNewMessage?: (record: InboundRecord) => unknown;
   loggedInElsewhere?: (record: InboundRecord) => unknown;
@@ -40,25 +44,44 @@ export type EventHandler = (record: InboundRecord) => Promise<unknown> | unknown
 
 const OFFLINE_CHUNK = 2000;
 const LIVE_BATCH = 500;
+const SEEN_LIMIT = 2000;
+/** Acknowledgements in flight at once when the offline list is acknowledged record by record. */
+const ACK_PARALLEL = 8;
 
 interface InboxEntry {
   record: InboundRecord;
-  ack: Promise<boolean>;
-  /** Set once the acknowledgement has answered. */
-  acked: boolean | undefined;
   done: () => void;
 }
-const SEEN_LIMIT = 2000;
+
+/** A record offered by the server, as far as it can be handled: an id and an action. */
+function isRecord(value: unknown): value is InboundRecord {
+  if (!value || typeof value !== 'object') return false;
+  const { id, action } = value as { id?: unknown; action?: unknown };
+  return (typeof id === 'string' || typeof id === 'number') && String(id) !== '' && typeof action === 'string' && action !== '';
+}
 
 export class Dispatcher {
   private tail: Promise<unknown> = Promise.resolve();
   private readonly inbox: InboxEntry[] = [];
   private draining = false;
   private readonly seen = new Set<string>();
+  private readonly handledEvents = new Set<string>();
   private readonly extraHandlers = new Map<string, EventHandler>();
   private callHandler: EventHandler | undefined;
+  private readonly ledger: DeliveryLedger;
+  readonly landing: Landing;
 
-  constructor(private readonly deps: DispatcherDeps) {}
+  constructor(private readonly deps: DispatcherDeps) {
+    this.ledger = deps.ledger ?? createLedger();
+    this.landing = new Landing({
+      session: deps.session,
+      route: deps.route,
+      emit: deps.emit,
+      refresher: deps.refresher,
+      fetchUserName: deps.api.fetchUserName,
+      now: deps.now,
+    });
+  }
 
   /** Installs the handler of an action the chat side does not handle itself. */
   onEvent(action: string, handler: EventHandler): void {
@@ -70,13 +93,11 @@ export class Dispatcher {
     this.callHandler = handler;
   }
 
-  /** The live dispatcher (`onMessageReceived`). Resolves when the record has been handled. */
+  /** The live dispatcher (`onMessageReceived`). Resolves when the record has been handled and acknowledged. */
   handleInbound(record: InboundRecord): Promise<void> {
-    const ack = notHandleCode(record.action) ? Promise.resolve(true) : this.acknowledge(record);
+    if (!isRecord(record)) return Promise.resolve();
     return new Promise<void>((done) => {
-      const entry: InboxEntry = { record, ack, acked: undefined, done };
-      void ack.then((ok) => (entry.acked = ok));
-      this.inbox.push(entry);
+      this.inbox.push({ record, done });
       this.pump();
     });
   }
@@ -93,40 +114,86 @@ export class Dispatcher {
       });
   }
 
-  // Handles the inbox in arrival order. Chat messages that are already acknowledged when their turn comes are
-  // stored together, so a busy stream costs one store write and one list refresh per batch, not per message.
+  // Handles the inbox in arrival order. Chat messages waiting together are stored together, so a busy stream
+  // costs one store write and one list refresh per batch, not per message.
   private async drain(): Promise<void> {
     while (this.inbox.length) {
       const head = this.inbox[0];
-      await head.ack;
-      if (routeLive(head.record.action).route !== 'message' || !head.acked) {
+      const { route, notify } = routeLive(head.record.action);
+      if (route !== 'message') {
         this.inbox.shift();
-        try {
-          if (head.acked) await this.live(head.record);
-        } catch (error) {
-          console.warn('推送消息处理失败', error);
-        } finally {
-          head.done();
+        if (route === 'loggedInElsewhere' || route === 'accountDisabled') {
+          await this.endLogin(route, head);
+          continue;
         }
+        if (notify && this.firstSight(head.record)) void this.alert(head.record);
+        const ok = await this.attempt(head.record, () => this.handle(route, head.record));
+        this.finish(head, ok);
         continue;
       }
       const batch: InboxEntry[] = [];
-      while (batch.length < LIVE_BATCH && this.inbox.length) {
-        const next = this.inbox[0];
-        if (next.acked === undefined || routeLive(next.record.action).route !== 'message') break;
-        this.inbox.shift();
-        if (next.acked) batch.push(next);
-        else next.done(); // not acknowledged: the server keeps it for the next offline fetch
+      while (batch.length < LIVE_BATCH && this.inbox.length && routeLive(this.inbox[0].record.action).route === 'message') {
+        batch.push(this.inbox.shift()!);
       }
-      try {
-        for (const { record } of batch) if (routeLive(record.action).notify && this.firstSight(record)) void this.alert(record);
-        await this.handleMessages(batch.map((e) => e.record));
-      } catch (error) {
-        console.warn('推送消息处理失败', error);
-      } finally {
-        batch.forEach((e) => e.done());
+      for (const { record } of batch) if (routeLive(record.action).notify && this.firstSight(record)) void this.alert(record);
+      const records = batch.map((e) => e.record);
+      if (await this.attempt(null, () => this.handleMessages(records))) {
+        batch.forEach((e) => this.finish(e, true));
+        continue;
       }
+      // One of them failed: each on its own, so only the faulty one waits for the next offline list.
+      for (const entry of batch) this.finish(entry, await this.attempt(entry.record, () => this.handleMessages([entry.record])));
     }
+  }
+
+  // The login-ending notices: 998 is acknowledged first, since handling it ends the session the
+  // acknowledgement needs; 999 is never acknowledged.
+  private async endLogin(route: 'loggedInElsewhere' | 'accountDisabled', entry: InboxEntry): Promise<void> {
+    try {
+      if (route === 'accountDisabled') {
+        await this.acknowledge(entry.record);
+        await this.deps.accountDisabled?.(entry.record);
+      } else await this.deps.loggedInElsewhere?.(entry.record);
+    } catch (error) {
+      console.warn('推送消息处理失败', error);
+    } finally {
+      entry.done();
+    }
+  }
+
+  /** Runs a handler; false when it threw (the record is then counted as failed, when one is named). */
+  private async attempt(record: InboundRecord | null, work: () => Promise<unknown>): Promise<boolean> {
+    if (!this.deps.session()) return false;
+    try {
+      await work();
+      return true;
+    } catch (error) {
+      if (record) console.warn(`推送记录处理失败（${recordKey(record)}）`, error);
+      return false;
+    }
+  }
+
+  /**
+   * After handling: acknowledged when it went through, or when it has failed too often (set aside); otherwise
+   * left for the next offline list. True when the record is done with.
+   */
+  private settled(record: InboundRecord, ok: boolean): boolean {
+    const key = recordKey(record);
+    if (ok) {
+      this.ledger.forget(key);
+      return true;
+    }
+    if (!this.deps.session()) return false;
+    if (this.ledger.failed(key) < MAX_ATTEMPTS) return false;
+    console.warn(`推送记录多次处理失败，已搁置（${key}）`, record);
+    this.ledger.forget(key);
+    return true;
+  }
+
+  private finish(entry: InboxEntry, ok: boolean): void {
+    if (this.settled(entry.record, ok) && acknowledgedAction(entry.record.action)) {
+      void this.acknowledge(entry.record).finally(entry.done);
+    } else entry.done();
   }
 
   private async acknowledge(record: InboundRecord): Promise<boolean> {
@@ -134,21 +201,13 @@ export class Dispatcher {
       const answer = await this.deps.api.receive(record.id, String(record.action));
       return !answer || answer.code === undefined || answer.code === 200;
     } catch {
-      return false; // the server keeps the record for the next offline fetch
+      return false; // the server offers it again with the next offline list; its server id keeps it single
     }
-  }
-
-  private async live(record: InboundRecord): Promise<void> {
-    const { route, notify } = routeLive(record.action);
-    if (route === 'loggedInElsewhere') return void this.deps.loggedInElsewhere?.(record);
-    if (route === 'accountDisabled') return void this.deps.accountDisabled?.(record);
-    if (notify && this.firstSight(record)) void this.alert(record);
-    await this.handle(route, record);
   }
 
   // A record pushed twice alerts once; storing it twice is prevented by the store's unique server id.
   private firstSight(record: InboundRecord): boolean {
-    const key = `${record.action}:${record.id}`;
+    const key = recordKey(record);
     if (this.seen.has(key)) return false;
     this.seen.add(key);
     if (this.seen.size > SEEN_LIMIT) this.seen.delete(this.seen.values().next().value as string);
@@ -163,37 +222,25 @@ export class Dispatcher {
     }
   }
 
+  // An event offered twice (live, then again in an offline list fetched before its acknowledgement arrived)
+  // is carried out once: not every event is harmless twice (a read receipt counts a reader).
   private async handle(route: Route, record: InboundRecord): Promise<void> {
     const session = this.deps.session();
     if (!session) return;
-    if (route === 'message') return this.handleMessages([record]);
-    if (route === 'event') return this.handleEvent(record);
-    if (route === 'moment') return this.handleEvent(prepareMomentRecord(record as never, session.userId));
-    if (route === 'call') await (this.callHandler ?? this.deps.checkCall)?.(record);
+    if (route === 'message') return void (await this.handleMessages([record]));
+    if (route === 'none') return;
+    const key = recordKey(record);
+    if (this.handledEvents.has(key)) return;
+    if (route === 'event') await this.handleEvent(record);
+    else if (route === 'moment') await this.handleEvent(prepareMomentRecord(record, session.userId));
+    else if (route === 'call') await (this.callHandler ?? this.deps.checkCall)?.(record);
+    this.handledEvents.add(key);
+    if (this.handledEvents.size > SEEN_LIMIT) this.handledEvents.delete(this.handledEvents.values().next().value as string);
   }
 
-  /** `handleMessage` over a run of records: store each, update its conversation, announce the new rows. */
+  /** `handleMessage` over a run of records: each lands in its conversation, the new rows announced. */
   async handleMessages(records: readonly InboundRecord[]): Promise<void> {
-    const session = this.deps.session();
-    if (!session || !records.length) return;
-    const lookups = new Lookups(session, this.deps.api.fetchUserName);
-    const storedForms = records.map((r) => storedForm(withAge(r), session.userId));
-    await lookups.prefetch(storedForms);
-    const rows: Row[] = [];
-    for (const stored of storedForms) rows.push(assembleMessage(stored, await lookups.authorNames(stored), this.now));
-    const inserted = await MessageService.insert(rows);
-    const ctx: ConversationContext = { ...session, route: this.deps.route() };
-    const changes = await applyReplies(records.map((r) => replyTarget({ ...withAge(r), timestamp: recordTimeOf(r, this.now) } as ReplyRecord)), ctx, lookups);
-    // Not waited for: the recount and reload are merged with those of the records that follow.
-    void this.deps.refresher.request(changes);
-    const byServerId = new Map(inserted.map((row) => [Number(row.messageId), row]));
-    for (const record of records) {
-      const row = byServerId.get(Number(record.id));
-      if (!row) continue;
-      byServerId.delete(Number(record.id));
-      const chatid = Number(String(record.action) === '109' ? record.extra : record.sender);
-      this.deps.emit('updateMessageList', { id: row.id, chatid });
-    }
+    await this.landing.landRecords(records);
   }
 
   /** `handleEvent` for the chat side; other actions go to the handlers later features install. */
@@ -221,15 +268,21 @@ export class Dispatcher {
 
   /**
    * The offline list (`filterMessage`), strictly in order: runs of chat messages are stored together, each
-   * event in its place between them. Acknowledged as a whole once everything is stored.
+   * event in its place between them. Resolves with the records to leave unacknowledged for the next list.
    */
-  async filterMessage(records: readonly InboundRecord[]): Promise<void> {
-    const session = this.deps.session();
-    if (!session) return;
+  async filterMessage(records: readonly InboundRecord[]): Promise<InboundRecord[]> {
+    if (!this.deps.session()) return [...records];
+    const left: InboundRecord[] = [];
+    const settle = (record: InboundRecord, ok: boolean) => {
+      if (!this.settled(record, ok)) left.push(record);
+    };
     let run: InboundRecord[] = [];
     const flush = async () => {
-      if (run.length) await this.handleMessages(run);
+      const batch = run;
       run = [];
+      if (!batch.length) return;
+      if (await this.attempt(null, () => this.handleMessages(batch))) return batch.forEach((r) => settle(r, true));
+      for (const record of batch) settle(record, await this.attempt(record, () => this.handleMessages([record])));
     };
     for (const record of records) {
       const route = routeOffline(record.action);
@@ -239,22 +292,30 @@ export class Dispatcher {
         continue;
       }
       await flush();
-      try {
-        await this.handle(route, record);
-      } catch (error) {
-        console.warn('离线消息处理失败', error);
-      }
+      settle(record, await this.attempt(record, () => this.handle(route, record)));
     }
     await flush();
+    return left;
   }
 
-  /** `getOfflines`: fetch the offline list, handle it, and acknowledge it when something was handled. */
+  /**
+   * `getOfflines`: fetch the offline list and handle it. When everything went through it is acknowledged as a
+   * whole; otherwise record by record, leaving out the ones to try again.
+   */
   async getOfflines(): Promise<number> {
     const answer = await this.deps.api.lookupOffline();
     if (!answer || answer.code !== 200 || !Array.isArray(answer.data) || !answer.data.length) return 0;
-    const records = answer.data as InboundRecord[];
-    await this.enqueue(() => this.filterMessage(records));
-    await this.deps.api.receiveAll();
+    const records = answer.data.filter(isRecord);
+    const left = await this.enqueue(() => this.filterMessage(records));
+    if (!left.length) {
+      await this.deps.api.receiveAll();
+      return records.length;
+    }
+    const retry = new Set(left);
+    const done = records.filter((r) => !retry.has(r) && acknowledgedAction(r.action));
+    for (let i = 0; i < done.length; i += ACK_PARALLEL) {
+      await Promise.all(done.slice(i, i + ACK_PARALLEL).map((r) => this.acknowledge(r)));
+    }
     return records.length;
   }
 

@@ -1,7 +1,7 @@
 // The chat-side events of the event table: read receipts (100, 321), recalls (101, 310) and the typing notice
 // (108). Each only touches the messages of the conversation the record comes from, so a record naming ids
 // of another conversation changes nothing there.
-import { MessageService } from '../db';
+import { MessageService, type Condition } from '../db';
 import type { RoutePath } from '../conversations/reply-rules';
 import type { InboundRecord } from './message-row';
 import { noteReceipts } from './early-receipts';
@@ -24,17 +24,20 @@ export function idList(content: string | undefined): number[] {
     .map(Number);
 }
 
+/** Tells the open chat of the changed rows themselves, so it shows them without reading them back. */
+async function announceChanged(condition: Condition, chatid: number, ctx: EventContext): Promise<void> {
+  for (const row of await MessageService.getTable(condition)) ctx.emit('updateMessageList', { id: Number(row.id), chatid, row, reset: 2 });
+}
+
 /** 100: the peer read my messages. Their burn-after-reading countdown starts now. */
 export async function peerRead(r: InboundRecord, ctx: EventContext): Promise<void> {
   const ids = idList(r.content);
   if (!ids.length) return;
   const peer = Number(r.sender);
   noteReceipts(ids, peer, ctx.now());
-  await MessageService.updateUnreads(
-    { unread: 0, ageBegineTime: ctx.now() },
-    { type: 'chat', messageId: { in: ids }, sender: ctx.userId, receiver: peer },
-  );
-  for (const id of ids) ctx.emit('updateMessageList', { id, chatid: peer, reset: 2 });
+  const mine = { type: 'chat', messageId: { in: ids }, sender: ctx.userId, receiver: peer };
+  await MessageService.updateUnreads({ unread: 0, ageBegineTime: ctx.now() }, mine);
+  await announceChanged(mine, peer, ctx);
 }
 
 /** 321: members read my group messages. The countdown starts with the first reader; each reader counts once. */
@@ -46,7 +49,7 @@ export async function membersRead(r: InboundRecord, ctx: EventContext): Promise<
   const mine = { type: 'group', messageId: { in: ids }, sender: group, extra: ctx.userId };
   await MessageService.updateUnreads({ ageBegineTime: ctx.now() }, { ...mine, readCount: 0 });
   await MessageService.updateUnreads({ unread: 0, readCount: { '+': 1 } }, mine);
-  for (const id of ids) ctx.emit('updateMessageList', { id, chatid: group, reset: 2 });
+  await announceChanged(mine, group, ctx);
 }
 
 /** 101 and 310: a message was recalled. Its old content and format are kept for re-editing. */
@@ -57,14 +60,9 @@ export async function recall(r: InboundRecord, ctx: EventContext): Promise<boole
   const [row] = await MessageService.getTable({ messageId: id, sender: Number(r.sender) });
   const peerRecall = row && (action === '310' ? row.type === 'group' : row.type === 'chat');
   if (!peerRecall) return false;
-  await MessageService.editData(row.id, {
-    action,
-    backMsg: String(row.content ?? ''),
-    backFormat: Number(row.format) || 0,
-    format: 0,
-    content: RECALLED_TEXT,
-  });
-  ctx.emit('updateMessageList', { id, chatid: Number(r.sender), reset: 2 });
+  const values = { action, backMsg: String(row.content ?? ''), backFormat: Number(row.format) || 0, format: 0, content: RECALLED_TEXT };
+  await MessageService.editData(row.id, values);
+  ctx.emit('updateMessageList', { id: Number(row.id), chatid: Number(r.sender), row: { ...row, ...values }, reset: 2 });
   return true;
 }
 

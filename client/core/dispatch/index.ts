@@ -6,3 +6,5 @@ export * from './conversations';
 export * from './refresh';
 export * from './events';
 export * from './dispatcher';
+export * from './landing';
+export * from './ledger';

@@ -2,23 +2,9 @@
 // display name and remark name of the author, the quoted message and the defaults of the bookkeeping columns.
 import { chatType, type ChatType } from '../conversations/reply-rules';
 import { parseJsonObject, textField } from '../view/types';
+import type { InboundRecord } from '../protocol/codec';
 
-/** A pushed or offline record, as the dispatcher reads it. Ids travel as decimal text. */
-export interface InboundRecord {
-  id: number | string;
-  action: string;
-  content?: string;
-  sender: number | string;
-  receiver?: number | string;
-  extra?: number | string;
-  title?: string;
-  format?: number | string;
-  timestamp?: number | string;
-  createTime?: number | string;
-  /** Set from the title for burn-after-reading messages. */
-  age?: number;
-  [field: string]: unknown;
-}
+export type { InboundRecord };
 
 export interface AuthorNames {
   name: string;

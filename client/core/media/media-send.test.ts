@@ -30,7 +30,7 @@ function fakePorts(uploadAnswers: Array<() => Promise<Answer | Record<string, ne
       callRobot: vi.fn(),
     },
     store: {
-      insertMessage: async (row) => {
+      landMessage: async (row) => {
         const stored = { ...row, id: next++ };
         rows.set(stored.id, stored);
         return stored;

@@ -17,10 +17,30 @@ export const DATA_HEADER_LENGTH = 1;
 export const FrameType = { PONG: 0, PING: 1, MESSAGE: 2, SENT_BODY: 3, REPLY_BODY: 4 } as const;
 export const PONG_BODY = new Uint8Array([0x50, 0x4f, 0x4e, 0x47]);
 
-/** A pushed `Message` as a plain record; missing fields at their defaults. */
+/**
+ * An inbound record: a pushed `Message` (every field present, missing ones at their defaults) or an entry of the
+ * offline list (the server's JSON, which may carry `createTime` instead of `timestamp`). Ids travel as decimal
+ * text. The dispatcher adds fields of its own while it works (`age`, `unread`, `isMe`, ...).
+ */
 export interface InboundRecord {
-  id: number;
+  id: number | string;
   action: string;
+  content?: string;
+  sender: number | string;
+  receiver?: number | string;
+  extra?: number | string;
+  title?: string;
+  format?: number | string;
+  timestamp?: number | string;
+  createTime?: number | string;
+  /** Set from the title for burn-after-reading messages. */
+  age?: number;
+  [field: string]: unknown;
+}
+
+/** A decoded `Message` frame: the nine fields, all present. */
+export interface PushedMessage extends InboundRecord {
+  id: number;
   content: string;
   sender: string;
   receiver: string;
@@ -46,7 +66,7 @@ export interface ReplyRecord {
 
 export type ServerFrame =
   | { type: 'ping' }
-  | { type: 'message'; message: InboundRecord }
+  | { type: 'message'; message: PushedMessage }
   | { type: 'reply'; reply: ReplyRecord }
   | { type: 'ignored' };
 
@@ -103,7 +123,7 @@ export function decodeSentBody(bytes: Uint8Array): SentBody & { timestamp: numbe
   return { key: str(m.key), timestamp: num(m.timestamp), data: { ...((m.data as Record<string, string>) ?? {}) } };
 }
 
-function toRecord(m: Record<string, unknown>): InboundRecord {
+function toRecord(m: Record<string, unknown>): PushedMessage {
   return {
     id: num(m.id),
     action: str(m.action),

@@ -3,7 +3,7 @@
 import { parseJsonObject } from '@/core/view/types';
 import { provisionalId } from './echo';
 import type { ForwardAnswerEntry, Me, OutgoingRow, SendPorts } from './types';
-import type { RowListener } from './pipeline';
+import { takeOwnCopy, type RowListener } from './pipeline';
 
 export const FORWARD_FAILED_TEXT = '转发失败';
 export const FORWARD_NO_TARGET_TEXT = '所选会话已被移出或删除，无法转发';
@@ -104,11 +104,9 @@ export async function forwardMessage(
     const mid = Number(entry?.mid);
     if (!entry || !Number.isFinite(mid) || mid <= 0) continue;
     const time = Number(entry.timestamp) || now;
-    const stored = await ports.store.insertMessage({ ...row, messageId: mid, loading: 0 });
-    if (!stored) continue;
-    await ports.store.updateMessageId(mid, Number(stored.id), time);
-    const sent = { ...stored, messageId: mid, loading: 0, fail: 0, timestamp: time, createtime: time };
-    await ports.conversations.isReply(sent, target.id);
+    const sent = await ports.store.landMessage({ ...row, messageId: mid, loading: 0, fail: 0, timestamp: time, createtime: time }, target.id, true);
+    takeOwnCopy(ports, mid, target.kind === 'group');
+    if (!sent) continue;
     rows.push(sent);
     onRow(sent);
   }

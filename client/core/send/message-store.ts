@@ -1,12 +1,8 @@
-// The pipeline's message store over the local database (Messages table).
+// The pipeline's message store over the local database (Messages table); the window adds the landing path.
 import { MessageService } from '@/core/db/services';
 import type { MessageStore, OutgoingRow } from './types';
 
-export const messageStore: MessageStore = {
-  async insertMessage(row) {
-    const [stored] = await MessageService.insert([row as unknown as Record<string, unknown>]);
-    return stored ? (stored as OutgoingRow) : null;
-  },
+export const messageStore: Omit<MessageStore, 'landMessage'> = {
   async updateMessageId(serverId, rowId, time, read = {}) {
     await MessageService.editData(rowId, { messageId: serverId, loading: 0, fail: 0, timestamp: time, createtime: time, ...read });
   },

@@ -27,9 +27,10 @@ function fakePorts(answers: Partial<Record<'sendMsg' | 'sendGroupMsg' | 'message
       messageForward: api('messageForward'),
       revokeMsg: api('revokeMsg'),
       callRobot: vi.fn(async () => undefined),
+      receive: vi.fn(async () => ({ code: 200 })),
     },
     store: {
-      async insertMessage(row) {
+      async landMessage(row) {
         if ([...rows.values()].some((r) => r.messageId === row.messageId)) return null;
         const stored = { ...row, id: nextId++ };
         rows.set(stored.id, stored);
@@ -73,6 +74,8 @@ describe('sending', () => {
     expect(rows.get(1)).toMatchObject({ messageId: 9001, loading: 0, fail: 0, timestamp: T0 + 5, sender: 1, receiver: 2, age: 30 });
     expect(calls).toEqual([['sendMsg', { content: 'hi {微笑}', format: 0, title: '{}', uid: 2, age: 30 }]]);
     expect(ports.conversations.isReply).toHaveBeenCalledWith(expect.objectContaining({ messageId: 9001 }), 2);
+    // the copy kept for my other devices is taken: this device has the message
+    expect(ports.api.receive).toHaveBeenCalledWith(9001, '109');
   });
 
   it('stores a group echo under the group and sends the group id', async () => {
@@ -81,6 +84,7 @@ describe('sending', () => {
     expect(rows.get(1)).toMatchObject({ sender: 7, receiver: 1, extra: 1, type: 'group', action: '3', messageId: 44 });
     expect(calls[0][1]).toMatchObject({ groupId: 7 });
     expect(calls[0][1]).not.toHaveProperty('age');
+    expect(ports.api.receive).toHaveBeenCalledWith(44, '320');
   });
 
   it.each([

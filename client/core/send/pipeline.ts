@@ -58,6 +58,15 @@ async function markFailed(ports: SendPorts, row: OutgoingRow, onRow: RowListener
 }
 
 /**
+ * The server keeps a copy of a sent message for the user's other devices (109, 320; pushed at once to those
+ * online) until a device takes it. This device has the message already, so it takes the copy: left waiting, it
+ * came back with the next offline list, after a local delete or a burn too, and on a device logged in later.
+ */
+export function takeOwnCopy(ports: SendPorts, serverId: number, group: boolean): void {
+  ports.api.receive?.(serverId, group ? '320' : '109').catch(() => undefined);
+}
+
+/**
  * Sends an echoed row and writes the outcome back. Any answer other than code 200 marks the row failed, for
  * one-to-one chats as for groups, so that a refused message can be re-sent instead of spinning for ever.
  */
@@ -82,6 +91,7 @@ async function deliver(
   }
   const time = Number(answer.timestamp) || nowOf(ports);
   await ports.store.updateMessageId(serverId, Number(row.id), time);
+  takeOwnCopy(ports, serverId, group);
   // Looked up only now: a receipt handled before the id was written found no row and waits here; one handled
   // after it finds the row itself.
   const read = earlyReadState(serverId, target, nowOf(ports));
@@ -109,7 +119,9 @@ export async function echoMessage(
   draft: Draft,
   onRow: RowListener,
 ): Promise<OutgoingRow | null> {
-  const stored = await ports.store.insertMessage(buildEcho(target, me, draft, nowOf(ports)));
+  // The conversation takes the echo at once, a failed one too, except a removed one, which a message that was
+  // never sent must not bring back.
+  const stored = await ports.store.landMessage(buildEcho(target, me, draft, nowOf(ports)), target.chatid, !target.removed);
   if (stored) onRow(stored, 1);
   return stored;
 }

@@ -10,7 +10,7 @@ export interface Answer<T = unknown> {
 }
 
 /** A Messages row as the pipeline writes it. */
-export interface OutgoingRow {
+export type OutgoingRow = {
   id?: number;
   messageId: number;
   isLocal: number;
@@ -37,7 +37,7 @@ export interface OutgoingRow {
   createtime: number;
   backMsg?: string;
   backFormat?: number;
-}
+};
 
 /** The conversation being written to, as the chat view knows it. */
 export interface ChatTarget {
@@ -64,6 +64,8 @@ export interface SendApi {
   messageForward(body: object): Promise<Answer<ForwardAnswerEntry[]>>;
   revokeMsg(id: number, action: string): Promise<Answer>;
   callRobot(webhook: string, body: object): Promise<unknown>;
+  /** Acknowledges a record the server keeps in the user's offline list (here: the copy of a sent message). */
+  receive?(id: number, action: string): Promise<unknown>;
 }
 
 export interface ForwardAnswerEntry {
@@ -74,8 +76,12 @@ export interface ForwardAnswerEntry {
 }
 
 export interface MessageStore {
-  /** Inserts the row; resolves with it and its row id, or null when the store refused it. */
-  insertMessage(row: OutgoingRow): Promise<OutgoingRow | null>;
+  /**
+   * Lands the row in the conversation with `party` (the one landing path: stored, the conversation updated
+   * unless `join` is false, the list refresh asked for, the row announced); resolves with it and its row id,
+   * or null when the store refused it.
+   */
+  landMessage(row: OutgoingRow, party: number, join: boolean): Promise<OutgoingRow | null>;
   /** Gives the row its server id; `read` carries a read state that arrived before the id did. */
   updateMessageId(serverId: number, rowId: number, time: number, read?: Partial<OutgoingRow>): Promise<void>;
   updateMessageState(rowId: number, loading: number, fail: number): Promise<void>;

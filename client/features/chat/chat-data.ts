@@ -48,21 +48,6 @@ export function GetAllMessageList(key: ChatKey): Promise<Row[]> {
   return MessageService.getListWithMsg(conversationCondition(key));
 }
 
-/**
- * The message an "updateMessageList" names, looked up inside the conversation. Row ids and server ids come from
- * different counters and may coincide, so an id alone can name two messages: receipts and recalls (reset 2) name
- * server ids, new rows name row ids, and that kind is preferred when both match.
- */
-export async function getAnnouncedMsg(key: ChatKey, id: number, byServerId: boolean): Promise<Row | null> {
-  const rows = await MessageService.getListWithMsg([
-    ...conversationCondition(key),
-    { id: Number(id), or: { messageId: Number(id) } },
-  ]);
-  const byRow = rows.find((m) => Number(m.id) === Number(id));
-  const byServer = rows.find((m) => Number(m.messageId) === Number(id));
-  return (byServerId ? byServer ?? byRow : byRow ?? byServer) ?? null;
-}
-
 export async function GetCurrentReply(party: number, action: string): Promise<Row | null> {
   const rows = await ReplyService.getTable({ sender: Number(party), type: chatType(action) });
   return rows[0] ?? null;

@@ -1,12 +1,11 @@
 // The send pipeline wired to this window: the API server, the local store and the conversation list.
 import { messageStore } from '@/core/send/message-store';
-import { applyReplies, Lookups } from '@/core/dispatch';
-import type { ReplyRecord } from '@/core/conversations/reply-rules';
-import type { Me, SendPorts } from '@/core/send';
-import { messageForward, revokeMsg, sendGroupMsg, sendMsg } from '@/features/rest/api/message';
+import { applyReplies, Lookups, replyOfRow } from '@/core/dispatch';
+import type { Me, OutgoingRow, SendPorts } from '@/core/send';
+import { messageForward, receiveMessage, revokeMsg, sendGroupMsg, sendMsg } from '@/features/rest/api/message';
 import { request } from '@/features/rest/request';
 import { utils } from '@/features/shell/utils';
-import { currentRoute } from '@/features/conversations/dispatch';
+import { currentRoute, dispatcher } from '@/features/conversations/dispatch';
 
 export function chatPorts(me: Me): SendPorts {
   return {
@@ -17,16 +16,19 @@ export function chatPorts(me: Me): SendPorts {
       revokeMsg: (id, action) => revokeMsg(id, action),
       // A robot's web hook is its own address (a relative one is on our API server); the answer is not used.
       callRobot: (webhook, body) => request({ url: webhook, method: 'post', data: body }),
+      receive: (id, action) => receiveMessage(id, action),
     },
-    store: messageStore,
+    store: {
+      ...messageStore,
+      landMessage: async (row, party, join) => (await dispatcher.landing.landRow(row, party, join)) as OutgoingRow | null,
+    },
     conversations: {
       // The same `isReply` the dispatcher runs for received messages; a sent message raises no badge. A record
       // names its message by server id (the conversation's latest message is looked up by it), a stored row by
       // row id: the record gets the server id.
       isReply: async (row, party) => {
         const ctx = { userId: me.id, userName: me.name, route: currentRoute() };
-        const record = { ...row, id: Number(row.messageId) } as unknown as ReplyRecord;
-        await applyReplies([{ record, partyId: party }], ctx, new Lookups(ctx));
+        await applyReplies([{ record: replyOfRow(row), partyId: party }], ctx, new Lookups(ctx));
       },
       updateReply: () => utils.updateReply(),
     },

@@ -10,7 +10,6 @@ import { utils } from '@/features/shell/utils';
 import {
   GetCurrentReply,
   GetMessageList,
-  getAnnouncedMsg,
   groupMembers,
   groupRobots,
   markRead,
@@ -18,7 +17,6 @@ import {
   partyRow,
   type ChatKey,
 } from './chat-data';
-import { whenStoreReady } from './store-ready';
 
 export interface ChatState {
   chatid: number;
@@ -41,6 +39,8 @@ export interface ChatState {
 export type ScrollIntent = 'bottom' | 'keep-top' | 'follow' | { toId: number } | null;
 
 const TYPING_MS = 3000;
+
+const pickLocalCopy = (row: Row): Row => Object.fromEntries(Object.entries(row).filter(([key]) => key.startsWith('Chatappendixs')));
 
 export function useChatSession(onScroll: (intent: ScrollIntent) => void) {
   const state = reactive<ChatState>({
@@ -97,7 +97,6 @@ export function useChatSession(onScroll: (intent: ScrollIntent) => void) {
     const mine = ++generation;
     Object.assign(state, { chatid, chataction, firstId: 0, page: 0, status: 0, typing: false, loading: true, age: 0, reply: null });
     messages.value = [];
-    if (!(await whenStoreReady()) || mine !== generation) return;
     await loadHeader();
     if (mine !== generation) return;
     const result = await GetMessageList(key(), 0, 0, showId || undefined);
@@ -143,15 +142,15 @@ export function useChatSession(onScroll: (intent: ScrollIntent) => void) {
     messages.value = messages.value.filter((m) => Number(m.id) !== Number(rowId));
   }
 
-  /** "updateMessageList" for this conversation: find the row and show it, or reload without an id. */
-  async function onMessageAnnounced(payload: { id?: number; chatid?: number | string; reset?: number }, atBottom: boolean) {
+  /** "updateMessageList" for this conversation: the announced row is merged as given; without one, a reload. */
+  async function onMessageAnnounced(payload: { chatid?: number | string; row?: Row; reset?: number }, atBottom: boolean) {
     if (String(payload?.chatid) !== String(state.chatid)) return;
-    if (payload.id === undefined || payload.id === null) return open(state.chatid, state.chataction);
-    const row = await getAnnouncedMsg(key(), Number(payload.id), payload.reset === 2);
-    if (!row) return;
-    const isNew = findMessageIndex(messages.value, Number(row.id)) < 0;
+    if (!payload.row) return open(state.chatid, state.chataction);
+    const at = findMessageIndex(messages.value, Number(payload.row.id));
+    // The shown copy was read with its local media copy joined in; an update keeps it.
+    const row = at >= 0 ? { ...pickLocalCopy(messages.value[at]), ...payload.row } : payload.row;
     showRow(row, payload.reset, atBottom);
-    if (!isNew) return;
+    if (at >= 0) return;
     // The peer's message ends its typing notice; it would otherwise linger for the rest of the timeout.
     if (kind() === 'chat' && Number(row.sender) === state.chatid) stopTyping();
     await readShown([row]);

@@ -23,7 +23,7 @@ import {
 import * as api from '@/features/rest/api/contacts';
 import { bus } from '@/features/shell/bus';
 import { utils } from '@/features/shell/utils';
-import { currentRoute } from '@/features/conversations/dispatch';
+import { currentRoute, dispatcher } from '@/features/conversations/dispatch';
 import { store } from '@/store';
 
 export const SELF_TEXT = '不能添加自己哟~!';
@@ -95,20 +95,18 @@ function conversationContext() {
   return { userId: user.id, userName: user.name, route: currentRoute() };
 }
 
-/** A message written here that only this device knows of (a notice), stored as read with its conversation. */
+/** A message written here that only this device knows of (a notice), landed as read in its conversation. */
 async function storeLocalNotice(peer: number, action: string, content: string): Promise<void> {
   const user = me()!;
   const now = Date.now();
-  await MessageService.insert([
+  await dispatcher.landing.landRow(
     {
       messageId: now, isLocal: 1, type: 'chat', action, sender: user.id, receiver: peer, name: user.name, alias: '',
       title: '', callTime: '', content, format: 0, quote: '', unread: 0, loading: 0, fail: 0, readCount: 0,
       ageBegineTime: 0, appendixId: -1, age: 0, timestamp: now, createtime: now, extra: -1,
     },
-  ]);
-  const record = { id: now, action, sender: user.id, receiver: peer, timestamp: now } as ReplyRecord;
-  const ctx = conversationContext();
-  await applyReplies([{ record, partyId: peer }], ctx, new Lookups(ctx));
+    peer,
+  );
 }
 
 /**

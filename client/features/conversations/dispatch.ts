@@ -1,7 +1,6 @@
 // Wires the inbound dispatcher and the list refresher to this window's store, bus, REST endpoints and alerts,
 // and installs them in the shell's utility object.
-import { Dispatcher, Refresher } from '@/core/dispatch';
-import type { InboundRecord } from '@/core/dispatch';
+import { createLedger, Dispatcher, Refresher } from '@/core/dispatch';
 import type { RoutePath } from '@/core/conversations/reply-rules';
 import { lookupOffline, receiveAll, receiveMessage } from '@/features/rest/api/message';
 import { getUserInfo } from '@/features/login/api';
@@ -32,6 +31,8 @@ export const refresher = new Refresher({
   },
 });
 
+const LEDGER_KEY = 'ovix_delivery_failures';
+
 export const dispatcher = new Dispatcher({
   session: currentSession,
   route: currentRoute,
@@ -46,6 +47,10 @@ export const dispatcher = new Dispatcher({
   },
   emit: (event, payload) => bus.emit(event, payload),
   refresher,
+  ledger: createLedger({
+    get: () => localStorage.getItem(LEDGER_KEY),
+    set: (value) => localStorage.setItem(LEDGER_KEY, value),
+  }),
   notifyNewMessage: (record) => notifyNewMessage(record as never),
   loggedInElsewhere: (record) => onLoggedInElsewhere(record as never),
   accountDisabled: () => onAccountDisabled(),
@@ -57,8 +62,8 @@ export function updateReply(): Promise<void> {
 }
 
 export function installDispatcher(): void {
-  utils.handleInbound = (record) => dispatcher.handleInbound(record as unknown as InboundRecord);
-  utils.filterMessage = (records) => dispatcher.filterMessage(records as unknown as InboundRecord[]);
+  utils.handleInbound = (record) => dispatcher.handleInbound(record);
+  utils.filterMessage = async (records) => void (await dispatcher.filterMessage(records));
   utils.getOfflines = async () => {
     await dispatcher.getOfflines().catch((e) => console.warn('离线消息获取失败', e));
   };

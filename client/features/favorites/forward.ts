@@ -4,17 +4,14 @@ import { ElMessage } from 'element-plus';
 import 'element-plus/es/components/message/style/css';
 import { forwardMessage, type ForwardSource, type ForwardTarget } from '@/core/send/forward';
 import { chatPorts } from '@/features/chat/chat-ports';
-import { bus } from '@/features/shell/bus';
 import { store } from '@/store';
 
 export async function forwardTo(source: ForwardSource, targets: ForwardTarget[]): Promise<boolean> {
   const user = store.state.user.user;
   if (!user) return false;
   const me = { id: Number(user.id), name: String(user.name ?? '') };
-  const result = await forwardMessage(chatPorts(me), me, source, targets, (row) => {
-    const party = Number(row.type === 'group' ? row.sender : row.receiver);
-    bus.emit('updateMessageList', { id: row.id, chatid: party });
-  });
+  // Each copy is announced to an open chat by the landing path itself.
+  const result = await forwardMessage(chatPorts(me), me, source, targets, () => undefined);
   if (result.skipped.length) ElMessage.warning(`已跳过已移出或删除的会话：${result.skipped.map((t) => t.name || t.id).join('、')}`);
   if (result.error) ElMessage.error(result.error);
   else if (result.ok) ElMessage.success('转发成功');

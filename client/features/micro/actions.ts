@@ -11,7 +11,6 @@ import * as api from '@/features/rest/api/favorites';
 import { currentRoute, dispatcher } from '@/features/conversations/dispatch';
 import { openInternalBrowser } from '@/features/browser/open';
 import { utils } from '@/features/shell/utils';
-import { bus } from '@/features/shell/bus';
 import { siteinfo } from '@/features/rest/siteinfo';
 import { store } from '@/store';
 import { findOfficials, insertMicro, toAccount, unfollowMicro, type Account } from './officials';
@@ -58,27 +57,23 @@ export async function storeAccountMessage(accountId: number, message: AccountMes
   const record: InboundRecord = {
     id: String(now), action: '200', content: message.content, format: String(message.format), sender: String(accountId),
     receiver: String(user.id), extra: '', title: '{}', timestamp: now, isLocal: 1, loading: 0,
-  } as InboundRecord;
-  await dispatcher.handleMessages([record]);
+  };
+  await dispatcher.landing.landRecords([record]);
 }
 
-/** The user's own message to the account: stored, its conversation updated, then announced to the open view. */
+/** The user's own message to the account, landed in its conversation. */
 export async function storeOwnMessage(accountId: number, content: string, format: number): Promise<void> {
   const user = me();
   if (!user) return;
   const now = Date.now();
-  const [row] = await MessageService.insert([
+  await dispatcher.landing.landRow(
     {
       messageId: now, isLocal: 1, type: 'official', action: '200', sender: user.id, receiver: accountId, name: user.name,
       alias: '', title: '{}', callTime: '', content, format, quote: '', unread: 0, loading: 0, fail: 0, readCount: 0,
       ageBegineTime: 0, appendixId: -1, age: 0, timestamp: now, createtime: now, extra: -1,
     },
-  ]);
-  const record = { id: now, action: '200', sender: user.id, receiver: accountId, content, format, timestamp: now } as ReplyRecord;
-  const ctx = context();
-  await applyReplies([{ record, partyId: accountId }], ctx, new Lookups(ctx));
-  await utils.updateReply();
-  if (row) bus.emit('updateMessageList', { id: row.id, chatid: accountId });
+    accountId,
+  );
 }
 
 // The server pushes a new follower the account's articles as soon as it has stored the follow, which can be

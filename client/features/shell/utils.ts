@@ -3,20 +3,9 @@
 import { checkTel } from '@/features/login/checks';
 import { store } from '@/store';
 import { lookupOffline } from '@/features/rest/api/message';
+import type { InboundRecord } from '@/core/protocol/codec';
 
-/** A pushed or offline record; offline ones may carry `createTime` instead of `timestamp`. */
-export interface InboundRecord {
-  id: number | string;
-  action: string;
-  content: string;
-  sender: string;
-  receiver: string;
-  extra?: string;
-  title?: string;
-  format?: number | string;
-  timestamp?: number | string;
-  createTime?: number | string;
-}
+export type { InboundRecord };
 
 export const utils = {
   checkTel,
