@@ -173,7 +173,7 @@ describe('reconnecting', () => {
     }
     expect(appearedAfter[0]).toBeLessThanOrEqual(30);
     for (let i = 1; i < appearedAfter.length; i++) expect(appearedAfter[i]).toBeGreaterThanOrEqual(appearedAfter[i - 1]);
-    expect(appearedAfter[appearedAfter.length - 1]).toBeGreaterThan(10_000);
+    expect(appearedAfter[appearedAfter.length - 1]).toBeGreaterThanOrEqual(BACKOFF_CAP_MS * 0.75);
     expect(Math.max(...appearedAfter)).toBeLessThanOrEqual(BACKOFF_CAP_MS + 5);
 
     await vi.advanceTimersByTimeAsync(BACKOFF_CAP_MS);
@@ -313,7 +313,7 @@ describe('reconnect delays', () => {
     [0, 0.999, 30],
     [1, 0, 250],
     [1, 0.999, 500],
-    [3, 0.5, 1500],
+    [2, 0.5, 750],
     [20, 0, BACKOFF_CAP_MS / 2],
     [20, 0.999, BACKOFF_CAP_MS],
   ])('after %i failures with random %f: about %i ms', (failures, random, expected) => {
