@@ -18,6 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <optional>
+
 namespace ovix {
 
 namespace {
@@ -27,6 +29,7 @@ constexpr int maxName = 100;
 constexpr int maxNotice = 2000;
 constexpr int maxAlias = 32;
 constexpr int maxMembers = 500;
+constexpr int maxRequestId = 64;
 
 QString idText(qint64 id) { return QString::number(id); }
 
@@ -120,10 +123,27 @@ void addMembers(ServerContext &c, qint64 groupId, const QList<qint64> &ids, qint
                   {groupId, id, now});
 }
 
+// The group an earlier request with this id created, when there was one.
+std::optional<qint64> createdFor(ServerContext &c, qint64 me, const QString &requestId)
+{
+    if (requestId.isEmpty())
+        return std::nullopt;
+    QSqlQuery q = c.db.exec(QStringLiteral("SELECT group_id FROM group_creations WHERE owner = ? AND request_id = ?"),
+                            {me, requestId});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+// A client that lost the answer (or whose follow-up fetch failed) repeats the request with the same
+// `requestId` and gets the group it already made instead of a second one.
 HttpResponse create(ServerContext &c, HttpRequest &request)
 {
     const JsonBody body(request);
     const qint64 me = request.userId;
+    const QString requestId = body.optionalString(QStringLiteral("requestId"), {}, maxRequestId);
+    if (const auto made = createdFor(c, me, requestId))
+        return ok(*made);
     const QString name = body.string(QStringLiteral("name"), maxName).trimmed();
     if (name.isEmpty())
         badInput(QStringLiteral("名称不能为空"));
@@ -140,6 +160,9 @@ HttpResponse create(ServerContext &c, HttpRequest &request)
                                .lastInsertId()
                                .toLongLong();
     c.db.exec(QStringLiteral("INSERT INTO group_members (group_id, uid, type, created) VALUES (?, ?, 1, ?)"), {groupId, me, now});
+    if (!requestId.isEmpty())
+        c.db.exec(QStringLiteral("INSERT INTO group_creations (owner, request_id, group_id) VALUES (?, ?, ?)"),
+                  {me, requestId, groupId});
     addMembers(c, groupId, ids, now);
     const QString title = nameTitle(userName(c.db, me));
     for (qint64 id : ids)

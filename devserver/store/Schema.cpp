@@ -84,6 +84,11 @@ void createSchema(Database &db)
              alias TEXT NOT NULL DEFAULT '',
              created INTEGER NOT NULL,
              PRIMARY KEY (group_id, uid)))",
+        R"(CREATE TABLE IF NOT EXISTS group_creations (
+             owner INTEGER NOT NULL REFERENCES users(id),
+             request_id TEXT NOT NULL,
+             group_id INTEGER NOT NULL REFERENCES chat_groups(id),
+             PRIMARY KEY (owner, request_id)))",
         R"(CREATE TABLE IF NOT EXISTS group_robots (
              id INTEGER PRIMARY KEY AUTOINCREMENT,
              group_id INTEGER NOT NULL REFERENCES chat_groups(id),

@@ -123,6 +123,39 @@ TEST_F(Groups, CreatingNeedsANameAndPeopleTheCreatorCanReach)
     EXPECT_EQ(http->post("/group", {{"name", longName + QString(5, u'丁')}, {"idList", QJsonArray{chenmo}}}, lin).code(), 400);
 }
 
+TEST_F(Groups, ARepeatedCreationRequestAnswersTheGroupItMadeOnce)
+{
+    PushClient chenDevice(pushUrl(chen));
+    ASSERT_EQ(chenDevice.bind(chenmo), "200");
+    const QJsonObject body{{"name", "评审 + 复盘"}, {"idList", QJsonArray{chenmo}}, {"requestId", "f3a9c2d4-1"}};
+    const HttpResult first = http->post("/group", body, lin);
+    ASSERT_EQ(first.code(), 200);
+    const qint64 groupId = first.data().toInteger();
+    ASSERT_TRUE(chenDevice.waitFor("300", QString::number(groupId)));
+
+    const HttpResult again = http->post("/group", body, lin);
+    ASSERT_EQ(again.code(), 200);
+    EXPECT_EQ(again.data().toInteger(), groupId);
+    // The same id from someone else, or another id, is another request.
+    const HttpResult other = http->post("/group", {{"name", "评审"}, {"idList", QJsonArray{linxiao}}, {"requestId", "f3a9c2d4-1"}}, chen);
+    ASSERT_EQ(other.code(), 200);
+    EXPECT_NE(other.data().toInteger(), groupId);
+    QJsonObject fresh = body;
+    fresh["requestId"] = "f3a9c2d4-2";
+    EXPECT_NE(http->post("/group", fresh, lin).data().toInteger(), groupId);
+    // Nobody heard twice of the first group, and its owner has it once.
+    chenDevice.waitFor("999", {}, 300);
+    int heard = 0;
+    for (const PushRecord &r : chenDevice.records)
+        heard += r.action == "300" && r.sender == QString::number(groupId);
+    EXPECT_EQ(heard, 1);
+    int listed = 0;
+    for (const QJsonValue &g : http->get("/account/data", lin).data()["groupList"].toArray())
+        listed += g["id"].toInteger() == groupId;
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(http->post("/group", {{"name", "x"}, {"idList", QJsonArray{chenmo}}, {"requestId", QString(65, 'a')}}, lin).code(), 400);
+}
+
 TEST_F(Groups, InvitedMembersAreAnnouncedToThoseAlreadyIn)
 {
     PushClient wangDevice(pushUrl(wang));

@@ -26,7 +26,7 @@ import {
 } from '@/core/groups';
 import * as api from '@/features/rest/api/groups';
 import { deleteUserDisturb, setUserDisturb } from '@/features/rest/api/contacts';
-import { currentRoute, currentSession } from '@/features/conversations/dispatch';
+import { currentRoute, currentSession, dispatcher } from '@/features/conversations/dispatch';
 import { bus } from '@/features/shell/bus';
 import { utils } from '@/features/shell/utils';
 
@@ -47,22 +47,18 @@ function me(): { userId: number; userName: string } {
   return session;
 }
 
-/** A notice only this device knows of, in the group's conversation, stored as read with its conversation. */
+/** A notice only this device knows of, landed as read in the group's conversation (an open chat shows it at once). */
 async function storeLocalNotice(groupId: number, action: string, content: string): Promise<void> {
   const { userId, userName } = me();
   const now = Date.now();
-  await MessageService.insert([
+  await dispatcher.landing.landRow(
     {
       messageId: now, isLocal: 1, type: 'group', action, sender: groupId, receiver: userId, name: userName, alias: '',
       title: JSON.stringify({ name: userName }), callTime: '', content, format: 0, quote: '', unread: 0, loading: 0,
       fail: 0, readCount: 0, ageBegineTime: 0, appendixId: -1, age: 0, timestamp: now, createtime: now, extra: userId,
     },
-  ]);
-  const record = { id: now, action, sender: groupId, receiver: userId, extra: userId, timestamp: now } as ReplyRecord;
-  const ctx = { userId, userName, route: currentRoute() };
-  await applyReplies([{ record, partyId: groupId }], ctx, new Lookups(ctx));
-  // An open chat of the group shows it at once, as it does a pushed notice.
-  bus.emit('updateMessageList', { id: now, chatid: groupId });
+    groupId,
+  );
 }
 
 /** Fetches the group and stores it with its members and robots; false when the server does not give it. */
@@ -78,14 +74,23 @@ export interface Chosen {
   name: string;
 }
 
-/** "创建群聊": the group on the server, then here with its first notice. Answers the new group's id or null. */
-export async function createGroup(chosen: readonly Chosen[]): Promise<number | null> {
+/**
+ * "创建群聊": the group on the server, then here with its first notice. Answers the new group's id or null. The
+ * caller keeps `requestId` for the attempts at one group: a repeated request (its answer lost, or the group not
+ * fetched afterwards) gets the group the first one made instead of a second one.
+ */
+export async function createGroup(chosen: readonly Chosen[], requestId: string): Promise<number | null> {
   const { userName } = me();
   const name = newGroupName(chosen.map((p) => p.name), userName);
-  const answer = await api.createGroup({ name, idList: chosen.map((p) => p.id) });
+  const answer = await api.createGroup({ name, idList: chosen.map((p) => p.id), requestId });
   if (!accepted(answer, '创建失败')) return null;
   const id = Number(answer.data);
-  if (await loadGroup(id)) await storeLocalNotice(id, '300', CREATED_TEXT);
+  if (!(await loadGroup(id))) {
+    ElMessage.error('创建失败');
+    return null;
+  }
+  const [known] = await ReplyService.getTable({ type: 'group', sender: id });
+  if (!known) await storeLocalNotice(id, '300', CREATED_TEXT);
   await utils.updateReply();
   bus.emit('refreshGroupInfo', { id });
   return id;

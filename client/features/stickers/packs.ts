@@ -54,8 +54,9 @@ export async function shopPacks(): Promise<{ packs: Pack[]; error?: string }> {
 }
 
 /**
- * Subscribes to a pack: the server first, then the pack and its stickers into the local store, and the open
- * chat views reload their tabs. Answers the error to show, or null.
+ * Subscribes to a pack: the server first, then its stickers; only once they are loaded do the pack and its
+ * stickers go into the local store and the open chat views reload their tabs. A list that does not load is a
+ * failed subscription (tried again, the server's subscription stays one). Answers the error to show, or null.
  */
 export async function subscribe(pack: Pack): Promise<string | null> {
   let answer;
@@ -65,12 +66,10 @@ export async function subscribe(pack: Pack): Promise<string | null> {
     return '订阅失败';
   }
   if (answer.code !== 200) return answer.message || '订阅失败';
-  await EmoticonService.insert([{ id: pack.id, name: pack.name, description: pack.description ?? '', type: pack.type ?? 0, state: 0, remove: 0 }]);
   const items = await emoticon(pack.id).catch(() => null);
-  if (items?.code === 200 && Array.isArray(items.data)) {
-    const rows = (items.data as Row[]).map((i) => ({ ...asSticker(i), emoticonId: pack.id }));
-    await EmoticonItemService.insert(rows);
-  }
+  if (items?.code !== 200 || !Array.isArray(items.data)) return items?.message || '订阅失败';
+  await EmoticonService.insert([{ id: pack.id, name: pack.name, description: pack.description ?? '', type: pack.type ?? 0, state: 0, remove: 0 }]);
+  await EmoticonItemService.insert((items.data as Row[]).map((i) => ({ ...asSticker(i), emoticonId: pack.id })));
   bus.emit('refreshEmotion', { id: pack.id });
   return null;
 }

@@ -4,7 +4,7 @@ import { request } from '../request';
 type Id = number | string;
 const seg = (v: Id) => encodeURIComponent(String(v));
 
-export const createGroup = (data: { name: string; idList: Id[] }) => request({ url: '/group', method: 'post', data });
+export const createGroup = (data: { name: string; idList: Id[]; requestId: string }) => request({ url: '/group', method: 'post', data });
 export const getGroup = (id: Id) => request({ url: `/group/${seg(id)}`, method: 'get' });
 export const dissolveGroup = (id: Id) => request({ url: `/group/${seg(id)}`, method: 'delete' });
 export const renameGroup = (id: Id, name: string) => request({ url: `/group/${seg(id)}/name`, method: 'patch', params: { name } });
