@@ -10,4 +10,7 @@ interface ImportMetaEnv {
   readonly VITE_API_BASE?: string;
   readonly VITE_PUSH_URL?: string;
   readonly VITE_MAP_KEY?: string;
+  readonly VITE_MAP_TILES?: string;
+  readonly VITE_MAP_ATTRIBUTION?: string;
+  readonly VITE_MAP_GEOCODER?: string;
 }

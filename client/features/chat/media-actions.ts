@@ -14,6 +14,7 @@ import { preparePicture } from '@/core/media/picture';
 import { prepareVideo } from '@/core/media/video';
 import { snapshotKey } from '@/core/media/keys';
 import { drawLocationSnapshot } from '@/core/media/snapshot';
+import { mapSite } from '@/features/rest/map-site';
 import { toWav, VOICE_TEXT, type VoiceClip } from '@/core/media/voice-recorder';
 import { buildTitle, sendMessage, type ChatTarget, type Me, type OutgoingRow } from '@/core/send';
 import type { ViewMessage } from '@/core/view/types';
@@ -125,7 +126,7 @@ export function useMediaActions({ me, target, show }: MediaActionsContext) {
       let image = '';
       try {
         const key = snapshotKey();
-        const snapshot = drawLocationSnapshot(address.trim() || '地图选点', point);
+        const snapshot = await drawLocationSnapshot(address.trim() || '地图选点', point, mapSite().tiles);
         const answer = await uploadFile(siteinfo.chatSpaceBucket, snapshot, key);
         if ((answer as { code?: number }).code === 200) image = key;
       } catch {

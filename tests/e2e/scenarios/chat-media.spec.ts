@@ -6,12 +6,19 @@ import { png } from '../support/png';
 import type { Devserver } from '../support/devserver';
 import { CHEN, LIN, openChat, useChatPair } from '../support/chat';
 import { toast } from '../support/session';
+import { startMapFixture, TILE_COLOUR, useMapFixture, type MapFixture } from '../support/map-fixture';
 
 const pair = useChatPair();
 let server: Devserver;
 let lin: Page;
 let chen: Page;
-test.beforeAll(() => ({ server, lin, chen } = pair));
+let map: MapFixture;
+test.beforeAll(async () => {
+  ({ server, lin, chen } = pair);
+  map = await startMapFixture([{ display_name: '外滩观景台, 中山东一路, 上海', lat: '31.2400', lon: '121.4900' }]);
+  await useMapFixture(lin, map);
+});
+test.afterAll(() => map?.stop());
 
 async function openPeerChats() {
   await openChat(lin, server.apiBase, CHEN.id, '0');
@@ -180,13 +187,23 @@ test('a pasted file and a dropped picture wait in the confirm view; a drop of tw
   await expect.poll(() => loaded(theirs)).toBe(true);
 });
 
-test('a location picked on the map reaches the peer with its name and snapshot', async () => {
+test('a location found by its address reaches the peer with its name and a snapshot of the map', async () => {
   await openPeerChats();
   await lin.getByTestId('location-button').click();
   await lin.getByTestId('location-send').click();
   await expect(toast(lin, '请先在地图上点选一个位置')).toBeVisible();
-  await lin.getByTestId('location-map').click({ position: { x: 200, y: 120 } });
-  await lin.getByTestId('location-address').fill('外滩观景台');
+  // The configured map: its tiles and its attribution.
+  await expect(lin.getByTestId('location-map').locator('img.leaflet-tile-loaded').first()).toBeVisible();
+  await expect(lin.getByTestId('location-map')).toContainText('© Test Map');
+
+  await lin.getByTestId('location-search').fill('不存在的地方');
+  await lin.getByTestId('location-search-button').click();
+  await expect(lin.getByTestId('location-results')).toContainText('没有找到这个地址');
+  await lin.getByTestId('location-search').fill('外滩');
+  await lin.getByTestId('location-search-button').click();
+  await lin.getByTestId('location-result').first().click();
+  await expect(lin.getByTestId('location-point')).toHaveText('31.24, 121.49');
+  await expect(lin.getByTestId('location-address')).toHaveValue('外滩观景台, 中山东一路, 上海');
   await lin.getByTestId('location-send').click();
 
   const theirs = chen.getByTestId('location').last();
@@ -195,6 +212,17 @@ test('a location picked on the map reaches the peer with its name and snapshot',
   await expect(snapshot).toHaveAttribute('src', new RegExp(`/file/ovix-chat-space/u[0-9A-Za-z]{31}\\.jpg$`));
   await expect.poll(() => loaded(snapshot)).toBe(true);
   expect(await snapshot.evaluate((el: HTMLImageElement) => [el.naturalWidth, el.naturalHeight])).toEqual([200, 100]);
+  // The snapshot shows the map's tiles (away from the pin and the name strip), not an empty grid.
+  const corner = await snapshot.evaluate((el: HTMLImageElement) => {
+    const canvas = document.createElement('canvas');
+    canvas.width = 200;
+    canvas.height = 100;
+    const ctx = canvas.getContext('2d')!;
+    ctx.drawImage(el, 0, 0);
+    return [...ctx.getImageData(12, 12, 1, 1).data.slice(0, 3)];
+  });
+  corner.forEach((value, i) => expect(Math.abs(value - TILE_COLOUR[i])).toBeLessThan(12));
+  expect(map.requests.some((r) => r.startsWith('/tiles/16/'))).toBe(true);
 });
 
 test('refuses a picture over 10 MB before anything is shown', async () => {
