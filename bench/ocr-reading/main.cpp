@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -36,6 +38,22 @@ struct Tally {
     }
     double rate() const { return characters ? 100.0 * double(errors) / double(characters) : 0; }
 };
+
+// Processor time of the children waited for so far: under load the wall time says more about the
+// machine than about the tool.
+qint64 childCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+qint64 median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 QString loadAverage()
 {
@@ -78,6 +96,7 @@ int main(int argc, char **argv)
     QMap<QString, QMap<QString, Tally>> groups;
     Tally overall;
     QList<qint64> times;
+    QList<qint64> cpuTimes;
     for (const Screenshot &shot : screenshotSet()) {
         if (parser.isSet(onlyOption) && !shot.name().contains(parser.value(onlyOption)))
             continue;
@@ -90,12 +109,14 @@ int main(int argc, char **argv)
         tool.setStandardInputFile(QProcess::nullDevice());
         QElapsedTimer clock;
         clock.start();
+        const qint64 cpuBefore = childCpuMs();
         tool.start(parser.value(toolOption), {path});
         if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
             std::fprintf(stderr, "%s: the tool failed: %s\n", qPrintable(shot.name()), tool.readAllStandardError().constData());
             return 1;
         }
         times << clock.elapsed();
+        cpuTimes << childCpuMs() - cpuBefore;
 
         const QString read = comparable(QString::fromUtf8(tool.readAllStandardOutput()));
         const QString expected = comparable(shot.lines.join(u'\n'));
@@ -129,12 +150,13 @@ int main(int argc, char **argv)
             print(qPrintable(group.key()), key.key(), key.value());
     print("overall", QString(), overall);
 
-    std::sort(times.begin(), times.end());
     qint64 total = 0;
     for (qint64 t : times)
         total += t;
-    std::printf("Time per picture (process start to exit): median %lld ms, mean %lld ms, max %lld ms\n",
-                times[times.size() / 2], total / times.size(), times.last());
+    std::printf("Time per picture (process start to exit): median %lld ms, mean %lld ms, max %lld ms; "
+                "processor time median %lld ms, max %lld ms\n",
+                median(times), total / times.size(), *std::max_element(times.begin(), times.end()), median(cpuTimes),
+                *std::max_element(cpuTimes.begin(), cpuTimes.end()));
     std::printf("Load average (1, 5, 15 min): %s before, %s after, on %d cores\n", qPrintable(loadBefore),
                 qPrintable(loadAverage()), QThread::idealThreadCount());
     return 0;

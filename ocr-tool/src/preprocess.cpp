@@ -59,7 +59,7 @@ int characterHeight(Pix *gray, int ink)
 void clearFaintMarks(Pix *gray, int ink)
 {
     const int background = rankValue(gray, 0.5f);
-    pixThresholdToValue(gray, gray, ink + (background - ink) * 3 / 4 + 1, 255);
+    pixThresholdToValue(gray, gray, ink + (background - ink) * 17 / 20 + 1, 255);
 }
 
 } // namespace
@@ -142,6 +142,40 @@ std::vector<Stretch> columnStretches(const PreparedImage &prepared)
         s.right = std::min(width, s.right + margin);
     }
     return stretches;
+}
+
+std::vector<Stretch> inkRows(const PreparedImage &prepared, const Stretch &column)
+{
+    if (prepared.charHeight == 0 || column.right <= column.left)
+        return {};
+    Box *area = boxCreate(column.left, 0, column.right - column.left, pixGetHeight(prepared.image));
+    PixPtr part(pixClipRectangle(prepared.image, area, nullptr));
+    boxDestroy(&area);
+    PixPtr binary(part ? pixThresholdToBinary(part.get(), 255) : nullptr);
+    if (!binary)
+        return {};
+    Numa *counts = pixCountPixelsByRow(binary.get(), nullptr);
+    if (!counts)
+        return {};
+    // The strokes of one character (the bars of 三) leave gaps of a third of its height at most.
+    const int joinGap = prepared.charHeight / 3;
+    std::vector<Stretch> rows;
+    int gap = 0;
+    for (int y = 0; y < numaGetCount(counts); ++y) {
+        l_int32 count = 0;
+        numaGetIValue(counts, y, &count);
+        if (count == 0) {
+            ++gap;
+            continue;
+        }
+        if (rows.empty() || gap > joinGap)
+            rows.push_back({y, y + 1});
+        rows.back().right = y + 1;
+        gap = 0;
+    }
+    numaDestroy(&counts);
+    std::erase_if(rows, [&](const Stretch &row) { return row.right - row.left < prepared.charHeight / 3; });
+    return rows;
 }
 
 } // namespace ovix::ocr

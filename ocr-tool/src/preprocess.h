@@ -27,7 +27,7 @@ struct PreparedImage {
 
 void prepareForReading(Pix *image, PreparedImage &prepared);
 
-// The stretches [left, right) of the image's width that hold text, divided where an empty gap at
+// The stretches [left, right) of the image's width (or, below, [top, bottom) of its height) that hold text, divided where an empty gap at
 // least three characters wide runs from top to bottom: the columns of a two-column screenshot.
 // One stretch, the whole width, when nothing divides the text.
 struct Stretch {
@@ -35,5 +35,9 @@ struct Stretch {
     int right = 0;
 };
 std::vector<Stretch> columnStretches(const PreparedImage &prepared);
+
+// The stretches [top, bottom) of a column's height that hold ink: its lines of text, as a reader
+// sees them, to check that the recogniser missed none.
+std::vector<Stretch> inkRows(const PreparedImage &prepared, const Stretch &column);
 
 } // namespace ovix::ocr

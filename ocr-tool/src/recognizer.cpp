@@ -69,6 +69,23 @@ bool readLines(tesseract::TessBaseAPI &api, const Box &part, std::vector<std::pa
     return true;
 }
 
+// One line cut out and read on its own, a quarter smaller: the engine, given it as it was,
+// sometimes finds nothing at all in a line that it reads well at another size.
+std::string readAlone(tesseract::TessBaseAPI &api, Pix *image, const Box &part)
+{
+    ::Box *area = boxCreate(part.left, part.top, part.right - part.left, part.bottom - part.top);
+    Pix *line = pixClipRectangle(image, area, nullptr);
+    boxDestroy(&area);
+    Pix *smaller = line ? pixScale(line, 0.75f, 0.75f) : nullptr;
+    pixDestroy(&line);
+    if (!smaller)
+        return {};
+    api.SetImage(smaller);
+    std::unique_ptr<char[]> text(api.GetUTF8Text());
+    pixDestroy(&smaller);
+    return trimmed(text.get());
+}
+
 } // namespace
 
 Pix *loadImage(const char *path)
@@ -93,12 +110,30 @@ Recognition recognize(const PreparedImage &prepared, const char *languages, cons
     // is read as one block of text, which neither merges lines across a gap nor drops short ones.
     api.SetPageSegMode(prepared.charHeight > 0 ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
     std::vector<std::pair<std::string, Box>> lines;
-    for (const Stretch &column : columnStretches(prepared)) {
+    const std::vector<Stretch> columns = columnStretches(prepared);
+    for (const Stretch &column : columns) {
         if (!readLines(api, {column.left, 0, column.right, height}, lines)) {
             result.error = "the recogniser could not read the image";
             return result;
         }
     }
+    // A line the block reading passed over (it happens to whole short lines of small Chinese text)
+    // is read again on its own rather than left out.
+    api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    const int pad = std::max(2, prepared.charHeight / 4);
+    for (const Stretch &column : columns)
+        for (const Stretch &row : inkRows(prepared, column)) {
+            const bool read = std::any_of(lines.begin(), lines.end(), [&](const auto &line) {
+                const Box &box = line.second;
+                const int overlap = std::min(box.bottom, row.right) - std::max(box.top, row.left);
+                return box.left < column.right && box.right > column.left && 2 * overlap >= row.right - row.left;
+            });
+            if (read)
+                continue;
+            const Box part = {column.left, std::max(0, row.left - pad), column.right, std::min(height, row.right + pad)};
+            if (std::string text = readAlone(api, prepared.image, part); !text.empty())
+                lines.emplace_back(std::move(text), Box{column.left, row.left, column.right, row.right});
+        }
     api.End();
 
     tesseract::TessBaseAPI latin;
@@ -106,8 +141,7 @@ Recognition recognize(const PreparedImage &prepared, const char *languages, cons
     if (latinLanguages && anyLatin && startEngine(latin, latinLanguages)) {
         latin.SetImage(prepared.image);
         latin.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-        const int pad = std::max(2, prepared.charHeight / 4);
-        for (auto &[text, box] : lines) {
+            for (auto &[text, box] : lines) {
             if (!latinOnly(text))
                 continue;
             const int left = std::max(0, box.left - pad), top = std::max(0, box.top - pad);
