@@ -24,6 +24,7 @@ class FakeDesktopSide : public QObject {
 public:
     std::mutex mutex;
     QStringList notifications;
+    QStringList origins; // icon and desktop-entry hint of each notification
     QStringList badges;
     QStringList capabilities{"body"};
 
@@ -33,11 +34,12 @@ public slots:
         std::lock_guard lock(mutex);
         return capabilities;
     }
-    uint Notify(const QString &app, uint, const QString &, const QString &summary, const QString &body,
-                const QStringList &, const QVariantMap &, int)
+    uint Notify(const QString &app, uint, const QString &icon, const QString &summary, const QString &body,
+                const QStringList &, const QVariantMap &hints, int)
     {
         std::lock_guard lock(mutex);
         notifications << app + "|" + summary + "|" + body;
+        origins << icon + " " + hints.value("desktop-entry").toString();
         return 1;
     }
     void launcherUpdate(const QString &appUri, const QVariantMap &properties)
@@ -117,6 +119,8 @@ TEST_F(PrivateBus, NotificationsReachTheDaemonAsPlainTextAndBadgesAreSignalled)
         EXPECT_EQ(side->notifications, (QStringList{"澜歌 IM+|澜歌 IM+|桌面消息通知已开启",
                                                     "澜歌 IM+|<i>t</i>|<b>x</b> & <img src=x>",
                                                     "澜歌 IM+|<i>t</i>|&lt;b&gt;x&lt;/b&gt; &amp; &lt;img src=x&gt;"}));
+        // Tied to the installed menu entry, so the desktop shows them under its name and icon.
+        EXPECT_EQ(side->origins, QStringList(3, "ovix-im ovix-im"));
     }
 
     UnityLauncherBadge badge("ovix-im.desktop");

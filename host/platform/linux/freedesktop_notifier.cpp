@@ -1,5 +1,7 @@
 #include "platform/linux/freedesktop_notifier.h"
 
+#include "app/identity.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -50,7 +52,11 @@ QString FreedesktopNotifier::show(const QString &title, const QString &body) con
         return QStringLiteral("无法连接会话总线：%1").arg(bus.lastError().message());
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     const QString text = readsBodyAsMarkup(bus) ? body.toHtmlEscaped() : body;
-    call << m_appName << quint32(0) << QString() << title << text << QStringList() << QVariantMap() << qint32(-1);
+    // The theme icon and the menu entry (ovix-im.desktop) of the installed package: daemons group and label
+    // the notifications by the entry.
+    const QString entry = QString::fromLatin1(identity::kExecutableName);
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), entry}};
+    call << m_appName << quint32(0) << entry << title << text << QStringList() << hints << qint32(-1);
     const QDBusMessage answer = bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (answer.type() == QDBusMessage::ErrorMessage)
         return answer.errorMessage().isEmpty() ? answer.errorName() : answer.errorMessage();
