@@ -49,7 +49,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "qt6-qpa-plugins, libsecret-1-0, tesseract-ocr-chi-sim, tesseract-ocr-eng, fonts-wqy-zenhei, mpg123")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager")
+# A Secret Service for the remembered login, and colour emoji inside messages.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, fonts-noto-color-emoji")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${ovix_packaging_dir}/conffiles")
 set(CPACK_PROJECT_CONFIG_FILE "${ovix_packaging_dir}/cpack-project-config.cmake")
 set(CPACK_OVIX_OCR_TOOL "${ovix_ocr_tool_dir}/ovix-ocr-tool")
