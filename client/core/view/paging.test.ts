@@ -23,12 +23,14 @@ describe('paging', () => {
     expect(jumpLowerBound(120)).toBe(110);
   });
 
+  // Measured from the end of the content, so the list's own padding never puts a reader at the end "above" it.
   it.each([
-    [1000 + 600 - 50 - 30, true],
-    [1000 + 600 - 50 - 30 + 20, true],
-    [1000 + 600 - 50 - 30 + 21, false],
-  ])('last message at %s is at the bottom: %s', (lastTop, expected) => {
-    expect(isScrolledToBottom(lastTop, 1000, 600, 50)).toBe(expected);
+    ['scrolled to the very end', 1600, 1000, 600, true],
+    ['within the slack', 1600, 980, 600, true],
+    ['a little further up', 1600, 979, 600, false],
+    ['a list that fits the view', 400, 0, 600, true],
+  ])('%s: at the bottom %s', (_n, scrollHeight, scrollTop, viewHeight, expected) => {
+    expect(isScrolledToBottom(scrollHeight, scrollTop, viewHeight)).toBe(expected);
   });
 });
 

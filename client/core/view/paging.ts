@@ -31,13 +31,15 @@ export function canLoadOlder(firstId: number, page: number, status: number): boo
   return Number(firstId) !== 0 && Number(page) < Number(status) - 1;
 }
 
+/** How far above the end of the list the view still counts as at the bottom (pixels). */
+export const BOTTOM_SLACK = 20;
+
 /**
- * Whether the view is at the bottom: the last message's top is where it would be with the view scrolled to the
- * end (scroll position + view height − its height − 30), give or take 20 pixels.
+ * Whether the view is at the bottom: the end of the list's content (its padding included) is within
+ * `BOTTOM_SLACK` pixels of the view's lower edge.
  */
-export function isScrolledToBottom(lastTop: number, scrollTop: number, viewHeight: number, lastHeight: number): boolean {
-  const expected = scrollTop + viewHeight - lastHeight - 30;
-  return lastTop - expected <= 20;
+export function isScrolledToBottom(scrollHeight: number, scrollTop: number, viewHeight: number): boolean {
+  return scrollHeight - (scrollTop + viewHeight) <= BOTTOM_SLACK;
 }
 
 /** Finds a shown message by its row id. */
