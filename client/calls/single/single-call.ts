@@ -5,6 +5,7 @@ import { reactive } from 'vue';
 import { ElMessage } from 'element-plus';
 import 'element-plus/es/components/message/style/css';
 import { calleeCandidate, idleCall, isCalleeKind, isVideoKind, onLineOf, step, timerText, type CallEvent, type CallState, type Effect, type Request } from '@/core/calls';
+import { shownName } from '@/core/contacts/shown-name';
 import { UserService } from '@/core/db';
 import { siteinfo } from '@/features/rest/siteinfo';
 import { showWin } from '@/features/windows/helpers';
@@ -78,7 +79,10 @@ export class SingleCall {
     // A call ended by the peer before its first second must not record the previous call's duration.
     store.commit('user/SET_RTC_TIME', '00:00:00');
     void UserService.getTable({ id: peer })
-      .then((rows) => serial === this.serial && (this.view.peerName = String((rows[0] as { name?: string } | undefined)?.name ?? '')))
+      .then((rows) => {
+        const row = rows[0] as { name?: string; alias?: string } | undefined;
+        if (serial === this.serial) this.view.peerName = shownName(peer, row?.name, { [String(peer)]: row?.alias });
+      })
       .catch(() => undefined);
     const pc = new RTCPeerConnection(siteinfo.rtc_config);
     this.pc = pc;

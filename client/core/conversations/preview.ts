@@ -1,6 +1,7 @@
 // The line under a conversation's title (`lastMessage`): what the latest message was, by whom, and how many
 // are unread. The result is HTML (emoji pictures, the highlighted-name span, no-break spaces) and always
 // sanitized; names, file names, addresses and titles from messages are shown as text, never as markup.
+import { shownName, type GroupNicknames, type NameMap } from '../contacts/shown-name';
 import { emojToHtml } from '../view/emoji-codec';
 import { escapeHtml, sanitizeHtml } from '../view/sanitize';
 import { parseJsonObject, textField } from '../view/types';
@@ -30,7 +31,9 @@ export interface PreviewContext {
   userId: number;
   userName: string;
   /** User id to the user's remark name for that person. */
-  aliasMap?: Record<string | number, string | undefined>;
+  aliasMap?: NameMap;
+  /** Group id to the members' nicknames in that group. */
+  groupNicknames?: GroupNicknames;
 }
 
 const SEP = '：';
@@ -43,8 +46,8 @@ function author(row: ReplyWithMessage, ctx: PreviewContext): string {
   const authorId = isGroup ? row.extra : (row.Messagessender ?? row.sender);
   const mine = (name !== '' && name === ctx.userName) || (authorId !== undefined && Number(authorId) === Number(ctx.userId));
   if (mine) return '您';
-  const remark = authorId !== undefined ? ctx.aliasMap?.[authorId] : undefined;
-  return remark || name;
+  const nicknames = isGroup ? ctx.groupNicknames?.[String(row.sender)] : undefined;
+  return shownName(authorId, name, ctx.aliasMap, nicknames);
 }
 
 const removeLineBreaks = (s: string) => s.replace(/<br\s*\/?>/gi, '').replace(/[\r\n]/g, '');

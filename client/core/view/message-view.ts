@@ -1,5 +1,6 @@
 // How the chat view lays out a conversation: which rows are cards, notices or bubbles, where time lines go,
 // whose side a bubble is on, and the state marks under the user's own bubbles.
+import { shownName, type NameMap } from '../contacts/shown-name';
 import { timeFrom } from './time';
 import { parseJsonObject, type ViewMessage } from './types';
 
@@ -82,20 +83,10 @@ export function quotedMessage(m: ViewMessage): ViewMessage | null {
   return Object.keys(quote).length ? (quote as ViewMessage) : null;
 }
 
-/**
- * The author line over someone else's bubble. Groups: the user's remark name for the member, else the member's
- * group nickname, else the name on the message; otherwise the remark name of the sender, else the name.
- */
-export function authorLine(
-  m: ViewMessage,
-  aliasMap: Record<string | number, string | undefined> = {},
-  memberAlias: Record<string | number, string | undefined> = {},
-): string {
-  if (m.type === 'group') {
-    const member = Number(m.extra);
-    return aliasMap[member] || memberAlias[member] || m.name || '';
-  }
-  return aliasMap[Number(m.sender)] || m.name || '';
+/** The author line over someone else's bubble: the member's shown name in groups, else the sender's. */
+export function authorLine(m: ViewMessage, aliasMap: NameMap = {}, memberAlias: NameMap = {}): string {
+  if (m.type === 'group') return shownName(m.extra, m.name, aliasMap, memberAlias);
+  return shownName(m.sender, m.name, aliasMap);
 }
 
 /** A call record's bubble: the mark to show and the text after it. */

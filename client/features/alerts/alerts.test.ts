@@ -17,7 +17,7 @@ vi.mock('@/features/host', () => ({
   notifications: { permission: host.permission, requestPermission: host.permission, show: host.show },
 }));
 
-import { closeUserDb, GroupService, initUserDatabase, UserService } from '@/core/db';
+import { closeUserDb, GroupService, initUserDatabase, MemberService, UserService } from '@/core/db';
 import { bus } from '@/features/shell/bus';
 import { store } from '@/store';
 import { notifyNewMessage } from './notify';
@@ -103,6 +103,13 @@ describe('alert texts', () => {
       title: '项目群', body: '张三：hi',
     });
     expect((await resolveConversation({ action: '2', sender: 10000, content: 'x' })).title).toBe('系统消息');
+  });
+
+  it('names a group member as the chat does: remark, then group nickname, then the name on the message', async () => {
+    await MemberService.insert([{ groupId: 50, uid: 2, name: '王五', alias: '五哥', remove: 0 }, { groupId: 50, uid: 4, name: '赵六', alias: '六弟', remove: 0 }]);
+    const from = (extra: number, name: string) => resolveConversation({ action: '3', sender: 50, extra, title: JSON.stringify({ name }), content: 'hi' });
+    expect((await from(2, '王五')).body).toBe('老王：hi');
+    expect((await from(4, '赵六')).body).toBe('六弟：hi');
   });
 });
 

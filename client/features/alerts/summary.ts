@@ -1,6 +1,7 @@
 // What an alert says about a new message: its one-line text, the conversation's title and avatar, and where a
 // click leads. Everything here is plain text; the pop-up cards show it as text and notifications take it as is.
-import { GroupService, OfficialService, UserService } from '@/core/db';
+import { GroupService, MemberService, OfficialService, UserService } from '@/core/db';
+import { shownName } from '@/core/contacts/shown-name';
 import { parseJsonObject, textField } from '@/core/view/types';
 import { siteinfo } from '@/features/rest/siteinfo';
 
@@ -78,6 +79,12 @@ async function first(read: Promise<Array<Record<string, unknown>>>): Promise<Rec
   }
 }
 
+/** A group member as the chat shows them: from the local store, not from what the message calls them. */
+async function memberName(groupId: number, uid: number, name: string): Promise<string> {
+  const [user, member] = await Promise.all([first(UserService.getTable({ id: uid })), first(MemberService.getTable({ groupId, uid }))]);
+  return shownName(uid, name, { [String(uid)]: user?.alias as string | undefined }, { [String(uid)]: member?.alias as string | undefined });
+}
+
 export async function resolveConversation(m: AlertMessage): Promise<ConversationSummary> {
   const action = String(m.action);
   const sender = Number(m.sender);
@@ -86,7 +93,8 @@ export async function resolveConversation(m: AlertMessage): Promise<Conversation
   if (action === '2') return { ...base, route: null, title: '系统消息', body: text, avatar: siteinfo.logo };
   if (action === '3' || action === '4') {
     const group = await first(GroupService.getTable({ id: sender }));
-    const member = textField(parseJsonObject(m.title), 'name');
+    const titleName = textField(parseJsonObject(m.title), 'name');
+    const member = titleName && (await memberName(sender, Number(m.extra), titleName));
     const hasExtra = m.extra !== undefined && m.extra !== null && m.extra !== '';
     return {
       ...base,
@@ -100,7 +108,7 @@ export async function resolveConversation(m: AlertMessage): Promise<Conversation
     return { ...base, title: String(account?.name || '服务号'), body: text, avatar: avatarUrl(siteinfo.micro, m.sender) };
   }
   const user = await first(UserService.getTable({ id: sender }));
-  const title = String(user?.alias || user?.name || user?.nickname || '新消息');
+  const title = shownName(sender, user?.name || user?.nickname, { [String(sender)]: user?.alias as string | undefined }) || '新消息';
   return { ...base, title, body: text, avatar: avatarUrl(siteinfo.avatarConst, m.sender) };
 }
 

@@ -8,6 +8,7 @@ import { bus } from '@/features/shell/bus';
 import { utils } from '@/features/shell/utils';
 import { onAccountDisabled, onLoggedInElsewhere } from '@/features/shell/session';
 import { notifyNewMessage } from '@/features/alerts/notify';
+import { refreshNameBook } from '@/features/contacts/name-book';
 import { store } from '@/store';
 
 export function currentSession(): { userId: number; userName: string } | null {
@@ -23,7 +24,10 @@ export function currentRoute(): RoutePath | null {
 
 export const refresher = new Refresher({
   userId: () => currentSession()?.userId ?? null,
-  onList: (rows) => store.commit('user/SET_REPLYLIST', rows),
+  onList: (rows) => {
+    store.commit('user/SET_REPLYLIST', rows);
+    void refreshNameBook();
+  },
   onBadges: (badges) => {
     store.commit('user/SET_CHATNUMBER', badges.chatNumber);
     store.commit('user/SET_BOOKNUMBER', badges.bookNumber);

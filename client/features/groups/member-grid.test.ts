@@ -13,8 +13,9 @@ describe('members grid', () => {
     expect([result.list.length, result.more]).toEqual([shown, more]);
   });
 
-  it('a member shows their group name, else the remark name, else their name', () => {
-    expect(memberLabel({ uid: 2, name: '陈默', alias: '默哥' }, { 2: '老陈' })).toBe('默哥');
+  it('a member shows the remark name, else their group name, else their name', () => {
+    expect(memberLabel({ uid: 2, name: '陈默', alias: '默哥' }, { 2: '老陈' })).toBe('老陈');
+    expect(memberLabel({ uid: 2, name: '陈默', alias: '默哥' }, {})).toBe('默哥');
     expect(memberLabel({ uid: 2, name: '陈默', alias: '' }, { 2: '老陈' })).toBe('老陈');
     expect(memberLabel({ uid: 2, name: '陈默' })).toBe('陈默');
   });

@@ -1,6 +1,6 @@
-// What the members grid shows: at most 19 members until expanded, each under their group name, else the
-// user's remark name for them, else their own name.
+// What the members grid shows: at most 19 members until expanded, each under their shown name.
 import type { Row } from '@/core/db';
+import { shownName, type NameMap } from '@/core/contacts/shown-name';
 
 export const MEMBERS_SHOWN = 19;
 
@@ -9,6 +9,6 @@ export function visibleMembers<T>(members: readonly T[], expanded: boolean): { l
   return { list: expanded || !more ? [...members] : members.slice(0, MEMBERS_SHOWN), more };
 }
 
-export function memberLabel(member: Row, aliasMap: Record<string, string> = {}): string {
-  return String(member.alias || aliasMap[String(member.uid)] || member.name || '');
+export function memberLabel(member: Row, aliasMap: NameMap = {}): string {
+  return shownName(member.uid, member.name, aliasMap, { [String(member.uid)]: member.alias as string | undefined });
 }

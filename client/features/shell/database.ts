@@ -35,3 +35,14 @@ export async function friendAliases(): Promise<Record<string, string>> {
   }
   return aliases;
 }
+
+/** Group id to member id to the member's nickname in that group, from the local member records still present. */
+export async function groupNicknames(): Promise<Record<string, Record<string, string>>> {
+  const rows = await MemberService.getTable({ remove: 0 });
+  const nicknames: Record<string, Record<string, string>> = {};
+  for (const row of rows) {
+    if (typeof row.alias !== 'string' || !row.alias) continue;
+    (nicknames[String(row.groupId)] ??= {})[String(row.uid)] = row.alias;
+  }
+  return nicknames;
+}

@@ -18,6 +18,8 @@ export interface UserState {
   routePath: Record<string, unknown>;
   aliasMap: Record<string, string>;
   memberAlias: Record<string, string>;
+  /** Group id to member id to nickname, for every group in the local store. */
+  groupNicknames: Record<string, Record<string, string>>;
   chatNumber: number;
   bookNumber: number;
   rtcTime: string;
@@ -50,6 +52,7 @@ export function initialUserState(): UserState {
     routePath: {},
     aliasMap: {},
     memberAlias: {},
+    groupNicknames: {},
     chatNumber: 0,
     bookNumber: 0,
     rtcTime: '',
@@ -93,6 +96,7 @@ export const user: Module<UserState, unknown> = {
     SET_APPLY: (state, v: unknown[]) => void (state.applyFriend = v),
     SET_ALIAS: (state, v: Record<string, string>) => void (state.aliasMap = v),
     SET_MEMBERALIAS: (state, v: Record<string, string>) => void (state.memberAlias = v),
+    SET_GROUPNICKNAMES: (state, v: Record<string, Record<string, string>>) => void (state.groupNicknames = v),
     SET_MICRO: (state, v: unknown[]) => void (state.microServerList = v),
     SET_ROUTEPATH: (state, v: Record<string, unknown>) => void (state.routePath = v),
     SET_ONLINE: (state, v: boolean) => void (state.onLine = v),
@@ -105,6 +109,7 @@ export const user: Module<UserState, unknown> = {
       state.routePath = {};
       state.aliasMap = {};
       state.memberAlias = {};
+      state.groupNicknames = {};
       state.showId = '';
       SESSION_KEYS.forEach((k) => Storage.del(k));
       state.isLogin = false;
