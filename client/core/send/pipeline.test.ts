@@ -98,6 +98,8 @@ describe('sending', () => {
     expect([result.ok, result.error]).toEqual([false, error]);
     expect(rows.get(1)).toMatchObject({ loading: 0, fail: 1 });
     expect(rows.get(1)!.messageId).toBeGreaterThanOrEqual(T0); // still the provisional id
+    // Listed all the same, so that a first message that failed leaves a conversation to re-send from.
+    expect(ports.conversations.isReply).toHaveBeenCalledWith(expect.objectContaining({ fail: 1 }), target.chatid);
   });
 
   it.each([

@@ -52,6 +52,9 @@ function requestBody(target: ChatTarget, row: OutgoingRow): Record<string, unkno
 async function markFailed(ports: SendPorts, row: OutgoingRow, onRow: RowListener): Promise<OutgoingRow> {
   const failed = { ...row, loading: 0, fail: 1 };
   await ports.store.updateMessageState(Number(row.id), 0, 1);
+  // The conversation lists the failed message too: a first message that failed must leave an entry to open
+  // and re-send from.
+  await ports.conversations.isReply(failed, Number(row.type === 'group' ? row.sender : row.receiver));
   await ports.conversations.updateReply();
   onRow(failed, 2);
   return failed;

@@ -1,6 +1,6 @@
 import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { closeUserDb, initUserDatabase, MessageService, ReplyService, type Row } from '@/core/db';
+import { BothService, closeUserDb, FriendService, GroupService, initUserDatabase, MessageService, ReplyService, UserService, type Row } from '@/core/db';
 import { prependPage } from '@/core/view/paging';
 
 const reported = vi.hoisted(() => ({ p2p: [] as unknown[], group: [] as unknown[] }));
@@ -9,7 +9,7 @@ vi.mock('@/features/rest/api/message', () => ({
   readGroupMessages: async (body: unknown) => void reported.group.push(body),
 }));
 
-const { GetMessageList, markRead } = await import('./chat-data');
+const { friendAndGroupTargets, GetMessageList, markRead } = await import('./chat-data');
 
 const ME = 1;
 let n = 0;
@@ -77,5 +77,25 @@ describe('reading', () => {
     expect(reported.p2p).toEqual([{ idList: [21], uid: 2 }]);
     await markRead({ party: 2, action: '0', userId: ME }, [{ ...stored[0], unread: 0 }]);
     expect(reported.p2p.length).toBe(1);
+  });
+});
+
+describe('people and groups offered by the pickers', () => {
+  it('leaves out friends who are gone and groups the user left, was removed from or that were dissolved', async () => {
+    await FriendService.insert([{ id: 2, name: '陈默' }, { id: 3, name: '王芳' }, { id: 4, name: '赵磊' }]);
+    await BothService.insert([{ id: 2, name: '陈默' }, { id: 5, name: '小澜' }]);
+    await UserService.insert([{ id: 3, name: '王芳', remove: 1, disturb: 0 }]);
+    await GroupService.insert([
+      { id: 10, uid: 2, name: '还在的群', remove: 0, disturb: 0 },
+      { id: 11, uid: 2, name: '退出或解散的群', remove: 1, disturb: 0 },
+      { id: 12, uid: 2, name: '被移出的群', remove: 0, disturb: 0 },
+    ]);
+    await ReplyService.insert([
+      { type: 'group', sender: 12, receiver: ME, action: '3', remove: 1 },
+      { type: 'chat', sender: 4, receiver: ME, action: '0', remove: 1 },
+    ]);
+    const { friends, groups } = await friendAndGroupTargets();
+    expect(friends.map((f) => f.id).sort()).toEqual([2, 5]);
+    expect(groups.map((g) => g.id)).toEqual([10]);
   });
 });

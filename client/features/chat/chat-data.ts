@@ -77,8 +77,8 @@ export async function groupRobots(groupId: number): Promise<Row[]> {
 }
 
 /**
- * Friends and groups the user can pick, each with `remove` 1 when the friend or group is gone or its
- * conversation is marked removed (such targets are skipped by forward).
+ * Friends and groups the user can pick. A friend who is gone, a group the user left, was removed from or that
+ * was dissolved, and any party whose conversation is marked removed are not offered: nothing can reach them.
  */
 export async function friendAndGroupTargets(): Promise<{ friends: Row[]; groups: Row[] }> {
   // Friends come in two lists: plain friends and friends who are also colleagues ("both").
@@ -91,8 +91,8 @@ export async function friendAndGroupTargets(): Promise<{ friends: Row[]; groups:
   ]);
   const friends = [...plain, ...both.filter((b) => !plain.some((f) => f.id === b.id))];
   const gone = new Set([...users.map((u) => `chat:${u.id}`), ...removed.map((r) => `${r.type}:${r.sender}`)]);
-  const mark = (type: string) => (row: Row) => ({ ...row, remove: Number(row.remove) === 1 || gone.has(`${type}:${row.id}`) ? 1 : 0 });
-  return { friends: friends.map(mark('chat')), groups: groups.map(mark('group')) };
+  const live = (type: string) => (row: Row) => Number(row.remove) !== 1 && !gone.has(`${type}:${row.id}`);
+  return { friends: friends.filter(live('chat')), groups: groups.filter(live('group')) };
 }
 
 /** Sets the conversation's badge to its unread messages from others and clears its mention markers. */

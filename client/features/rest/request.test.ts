@@ -1,6 +1,6 @@
 import { AxiosError, AxiosHeaders, type InternalAxiosRequestConfig } from 'axios';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { BAD_REQUEST_TEXT, configureRequest, http, request, resetRequestStateForTests } from './request';
+import { BAD_REQUEST_TEXT, UNREACHABLE_TEXT, configureRequest, http, request, resetRequestStateForTests } from './request';
 import { siteinfo } from './siteinfo';
 import { dataUrlToFile, uploadFile } from './upload';
 import { applyFriend, FindUser } from './api/contacts';
@@ -91,7 +91,7 @@ describe('handling answers', () => {
   it.each([
     ['400', { status: 400 }, BAD_REQUEST_TEXT],
     ['500', { status: 500 }, 'Request failed with status code 500'],
-    ['no answer', new Error('Network Error'), 'Network Error'],
+    ['no answer', new Error('Network Error'), UNREACHABLE_TEXT],
   ] as const)('%s: a toast for 5 seconds, then the caller sees the failure', async (_name, answer, text) => {
     answers.push(() => answer);
     await expect(request({ url: '/x' })).rejects.toBeInstanceOf(AxiosError);

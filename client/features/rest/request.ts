@@ -28,6 +28,8 @@ const LOGIN_PATH = '/user/login';
 const DEFAULT_TIMEOUT_MS = 20_000;
 const TOAST_MS = 5_000;
 export const BAD_REQUEST_TEXT = '备注长度不能超过2000字符';
+export const UNREACHABLE_TEXT = '无法连接服务器，请检查网络后重试';
+export const TIMEOUT_TEXT = '服务器响应超时，请稍后重试';
 
 const options: Required<RequestOptions> = {
   getToken: () => null,
@@ -91,6 +93,10 @@ export function handleFailure(error: unknown): Promise<never> {
     void showSessionExpired().catch((e) => console.warn('重新登录失败', e));
   } else if (status === 400) {
     options.notices.error(BAD_REQUEST_TEXT, TOAST_MS);
+  } else if (error instanceof AxiosError && !error.response) {
+    // Nothing came back: the server is down or out of reach. The transport's own text means nothing to users.
+    const timedOut = error.code === AxiosError.ECONNABORTED || error.code === AxiosError.ETIMEDOUT;
+    options.notices.error(timedOut ? TIMEOUT_TEXT : UNREACHABLE_TEXT, TOAST_MS);
   } else {
     options.notices.error(error instanceof Error ? error.message : String(error), TOAST_MS);
   }
