@@ -92,9 +92,10 @@ test('a long motto wraps inside the person card and its buttons keep one line', 
 });
 
 test('the group notice label stays on one line beside a long notice', async () => {
-  await lin.goto(`${server.apiBase}/contact/ginfo?fid=${PRODUCT_GROUP}`);
-  const row = lin.getByTestId('group-notice-row');
-  // The demo group's notice is longer than its row.
+  // The settings panel beside the chat is narrow: the demo group's notice is longer than its row there.
+  await openChat(lin, server.apiBase, PRODUCT_GROUP, '3');
+  await lin.getByTestId('group-settings-button').click();
+  const row = lin.getByTestId('group-settings').getByTestId('group-notice-row');
   await expect(row.getByTestId('group-notice')).toContainText('欢迎加入澜歌产品群');
   const label = await box(row.locator('span').first());
   expect(label.height).toBeLessThan(24);
