@@ -4,20 +4,28 @@
 #include "shell/app_origin.h"
 
 #include <QCoreApplication>
-#include <QWebEnginePage>
 
 namespace ovix {
 
-BridgeEndpoint::BridgeEndpoint(QString label, QWebEnginePage *page, const CommandTable &commands,
-                               EventRouter routeEvent, QObject *parent)
-    : QObject(parent), m_label(std::move(label)), m_page(page), m_commands(commands),
+namespace {
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port();
+}
+
+} // namespace
+
+BridgeEndpoint::BridgeEndpoint(QString label, PageUrl pageUrl, const CommandTable &commands, EventRouter routeEvent,
+                               QObject *parent)
+    : QObject(parent), m_label(std::move(label)), m_pageUrl(std::move(pageUrl)), m_commands(commands),
       m_routeEvent(std::move(routeEvent))
 {
 }
 
 bool BridgeEndpoint::isAppPage() const
 {
-    return m_page && isAppOrigin(m_page->url());
+    return isAppOrigin(m_pageUrl());
 }
 
 Caller BridgeEndpoint::caller() const
@@ -34,7 +42,7 @@ Caller BridgeEndpoint::caller() const
             },
             Qt::QueuedConnection);
     };
-    return {m_label, m_page ? m_page->url() : QUrl(), send};
+    return {m_label, m_pageUrl(), send};
 }
 
 void BridgeEndpoint::deliverEvent(const QString &event, const QJsonValue &payload)
@@ -50,8 +58,11 @@ void BridgeEndpoint::invoke(int callId, const QString &name, const QString &args
     const QJsonValue args = argsJson.isEmpty() ? QJsonValue(QJsonValue::Null)
                                                : fromJsonText(argsJson).value_or(QJsonValue(QStringLiteral("<不是 JSON>")));
     QPointer<BridgeEndpoint> self(this);
-    m_commands.dispatch(name, args, caller(), this, [self, callId](const CommandOutcome &outcome) {
-        if (self)
+    const Caller from = caller();
+    m_commands.dispatch(name, args, from, this, [self, callId, asked = from.pageUrl](const CommandOutcome &outcome) {
+        // The page may have left the app while the command ran (a slow pool task, a child view that went on
+        // to a web page); what the app asked for is not another origin's to read.
+        if (self && sameOrigin(self->m_pageUrl(), asked))
             emit self->commandReplied(callId, outcome.ok, outcome.ok ? toJsonText(outcome.value) : outcome.error);
     });
 }

@@ -6,10 +6,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
-
-class QWebEnginePage;
 
 namespace ovix {
 
@@ -22,7 +21,10 @@ public:
     // Routes an event a page emitted: to every web view when `target` is empty, else to that label.
     using EventRouter = std::function<void(const QString &target, const QString &event, const QJsonValue &payload)>;
 
-    BridgeEndpoint(QString label, QWebEnginePage *page, const CommandTable &commands, EventRouter routeEvent,
+    // The URL of the page the endpoint serves, as it is now (pages navigate).
+    using PageUrl = std::function<QUrl()>;
+
+    BridgeEndpoint(QString label, PageUrl pageUrl, const CommandTable &commands, EventRouter routeEvent,
                    QObject *parent = nullptr);
 
     QString label() const { return m_label; }
@@ -43,7 +45,7 @@ signals:
 
 private:
     QString m_label;
-    QPointer<QWebEnginePage> m_page;
+    PageUrl m_pageUrl;
     const CommandTable &m_commands;
     EventRouter m_routeEvent;
 };

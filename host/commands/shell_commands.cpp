@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ovix {
@@ -25,9 +26,12 @@ QJsonObject toJson(const WindowState &state)
             {"maximized", state.maximized}, {"focused", state.focused},     {"resizable", state.resizable}};
 }
 
+// Pixel counts from pages: anything beyond a million is as absurd as a million, and rounding a larger double
+// to an int would overflow. The window shell brings them within the screen.
 int toInt(const QJsonValue &value)
 {
-    return int(std::lround(value.toDouble()));
+    constexpr double limit = 1'000'000;
+    return int(std::lround(std::clamp(value.toDouble(), -limit, limit)));
 }
 
 bool isValidLabel(const QString &label)

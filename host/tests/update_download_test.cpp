@@ -212,6 +212,20 @@ TEST_F(UpdateDownloadTest, RefusalsHappenBeforeAnythingIsWritten)
     for (const auto &c : cases)
         EXPECT_EQ(download(c.url).text, QString::fromUtf8(c.error)) << c.url.toStdString();
 
+    const struct {
+        QString name;
+        const char *error;
+    } names[] = {
+        {QStringLiteral("a") + QChar(0) + QStringLiteral("b.deb"), "文件名不能包含控制字符（U+0000）"},
+        {QStringLiteral("a\nb.deb"), "文件名不能包含控制字符（U+000A）"},
+        {QStringLiteral("a\x1b[31m.deb"), "文件名不能包含控制字符（U+001B）"},
+        {QStringLiteral("a\x7f.deb"), "文件名不能包含控制字符（U+007F）"},
+        {QStringLiteral("a\u0085.deb"), "文件名不能包含控制字符（U+0085）"},
+        {QString(201, QLatin1Char('n')), "文件名过长"},
+    };
+    for (const auto &c : names)
+        EXPECT_EQ(download(announced, c.name).text, QString::fromUtf8(c.error)) << c.name.toStdString();
+
     state.downloading.store(true);
     EXPECT_EQ(download(announced).text, QStringLiteral("已有更新包正在下载"));
     EXPECT_TRUE(state.downloading.load()); // the running one keeps its claim
@@ -220,6 +234,8 @@ TEST_F(UpdateDownloadTest, RefusalsHappenBeforeAnythingIsWritten)
     const auto missing = download(serve("/gone", {404, "no"}));
     EXPECT_TRUE(missing.text.startsWith(QStringLiteral("更新服务器返回错误："))) << missing.text.toStdString();
     EXPECT_TRUE(folderEntries().isEmpty());
+    EXPECT_EQ(QDir(downloads.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"ovix-updates"});
     EXPECT_TRUE(events.isEmpty());
 }
 
@@ -234,6 +250,21 @@ TEST_F(UpdateDownloadTest, CheckReadsTheManifestOverHttp)
     EXPECT_TRUE(checkForUpdate(server.url("/missing"), "3.2.0", {}).error.startsWith(QStringLiteral("更新服务器返回错误：")));
     EXPECT_EQ(checkForUpdate("  ", "3.2.0", {}).error, QStringLiteral("尚未配置更新地址"));
     EXPECT_TRUE(checkForUpdate("http://127.0.0.1:1/u.json", "3.2.0", {}).error.startsWith(QStringLiteral("无法连接更新服务器：")));
+}
+
+TEST_F(UpdateDownloadTest, AnOversizedManifestIsRefusedWithoutReadingItWhole)
+{
+    // Sixteen half-megabyte slices, each a JSON string continued: a valid manifest if read to the end.
+    const QByteArray body = R"({"version":"3.3.0","notes":")" + QByteArray(8 * 1024 * 1024, 'n') + R"("})";
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "with Content-Length" : "without Content-Length");
+        int slicesSent = 1;
+        server.set("/big.json", {200, body, announced, 16, 100, [&](int n) { slicesSent = n + 1; }});
+        const auto outcome = checkForUpdate(server.url("/big.json"), "3.2.0", {});
+        EXPECT_FALSE(outcome.result);
+        EXPECT_EQ(outcome.error, QStringLiteral("更新清单过大（超过 1024 KB），已拒绝"));
+        EXPECT_LT(slicesSent, 8);
+    }
 }
 
 TEST_F(UpdateDownloadTest, ACancellationReachesADownloadWaitingOnAStalledServer)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+
 #include <limits>
 
 using namespace ovix;
@@ -121,6 +123,11 @@ TEST(UpdateManifest, PlatformEntryChoosesTheInstallerAndItsChecksum)
     const auto onLinux = parseUpdateManifest(json, "3.2.0", {"linux-x86_64"});
     EXPECT_EQ(onLinux.result->installer->url, "https://h/default");
     EXPECT_EQ(onLinux.result->installer->sha256, QByteArray(64, 'b'));
+    EXPECT_EQ(onLinux.result->toJsonObject().value("sha256").toString(), QString(64, QLatin1Char('b')));
+    // The page learns that an installer without a checksum cannot be verified.
+    const auto unverifiable = parseUpdateManifest(json, "3.2.0", platformKeys("darwin", "x86_64"));
+    EXPECT_EQ(unverifiable.result->toJsonObject().value("url").toString(), "https://h/darwin");
+    EXPECT_TRUE(unverifiable.result->toJsonObject().value("sha256").isNull());
 
     const auto none = read(R"({"version":"3.3.0","platforms":{"linux-x86_64":{"url":5}}})");
     EXPECT_FALSE(none.result->installer);
@@ -147,6 +154,16 @@ TEST(UpdateManifest, NotesAndDate)
         EXPECT_EQ(o.value("notes").toString(), "");
     }
     EXPECT_EQ(read(R"({"version":"3.3.0","notes":"a\nb"})").result->notes, "a\nb");
+
+    // Long notes reach the page cut, never inside a character made of two UTF-16 units.
+    const QString cjk = QString(kNotesLengthLimit + 500, QChar(0x65B0));
+    const QString cut = read(QJsonDocument(QJsonObject{{"version", "3.3.0"}, {"notes", cjk}}).toJson().constData()).result->notes;
+    EXPECT_EQ(cut, cjk.left(kNotesLengthLimit) + QStringLiteral("…"));
+    QString emoji = QStringLiteral("a");
+    while (emoji.size() <= kNotesLengthLimit)
+        emoji += QStringLiteral("😀");
+    const QString cutEmoji = read(QJsonDocument(QJsonObject{{"version", "3.3.0"}, {"notes", emoji}}).toJson().constData()).result->notes;
+    EXPECT_FALSE(cutEmoji.at(cutEmoji.size() - 2).isHighSurrogate());
 }
 
 TEST(DownloadProgress, PercentSaturatesAndThrottles)

@@ -14,6 +14,9 @@ struct UpdateCheckOutcome {
     QString error;
 };
 
+// Larger manifest bodies are refused without being read whole.
+inline constexpr qint64 kManifestSizeLimit = 1024 * 1024;
+
 // Fetches the manifest (GET, Accept: application/json) and reads it against the own version. Blocks the
 // calling (pool) thread; runs its own event loop.
 // `abort`, when given, is watched while waiting: once raised the check fails at once.

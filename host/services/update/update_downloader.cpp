@@ -212,6 +212,18 @@ QString installerFileName(const QString &fileName)
     return last;
 }
 
+QString checkInstallerFileName(const QString &fileName)
+{
+    for (const QChar c : fileName) {
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("文件名不能包含控制字符（U+%1）").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    // The hidden part file adds a dot and ".part" to the name; most file systems take 255 bytes.
+    if (installerFileName(fileName).toUtf8().size() > 200)
+        return QStringLiteral("文件名过长");
+    return {};
+}
+
 QString checkInstallerSource(const QString &url, const std::optional<UpdateDownloadState::Announcement> &announced)
 {
     if (!announced)
@@ -230,6 +242,8 @@ UpdateDownloadResult downloadUpdate(const QString &url, const QString &fileName,
 {
     if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://")))
         return failure(QStringLiteral("更新地址协议无效"));
+    if (const QString refused = checkInstallerFileName(fileName); !refused.isEmpty())
+        return failure(refused);
     const auto announced = state.announced(url);
     if (const QString refused = checkInstallerSource(url, announced); !refused.isEmpty())
         return failure(refused);

@@ -27,6 +27,10 @@ struct UpdateDownloadResult {
 // blank or names no file.
 QString installerFileName(const QString &fileName);
 
+// Why a name cannot be saved under: a control character (NUL cuts the name short in the file system, others
+// hide what the file is) or more than a file system takes. Empty when it can.
+QString checkInstallerFileName(const QString &fileName);
+
 // Whether an installer URL may be downloaded and run: a manifest must have announced it with a SHA-256, and it
 // must come over https or from the same origin as that manifest. Empty when it may.
 QString checkInstallerSource(const QString &url, const std::optional<UpdateDownloadState::Announcement> &announced);

@@ -50,6 +50,9 @@ QJsonObject UpdateCheckResult::toJsonObject() const
             {"available", available},
             {"notes", notes},
             {"url", installer ? QJsonValue(installer->url) : QJsonValue(QJsonValue::Null)},
+            // Null when the installer cannot be checked: the page then offers no download of it.
+            {"sha256", installer && !installer->sha256.isEmpty() ? QJsonValue(QString::fromLatin1(installer->sha256))
+                                                                 : QJsonValue(QJsonValue::Null)},
             {"published_at", publishedAt ? QJsonValue(*publishedAt) : QJsonValue(QJsonValue::Null)}};
 }
 
@@ -89,6 +92,11 @@ ManifestOutcome parseUpdateManifest(const QByteArray &body, const QString &ownVe
     }
 
     result.notes = stringAt(manifest, "notes").value_or(QString());
+    if (result.notes.size() > kNotesLengthLimit) {
+        const qsizetype cut = result.notes.at(kNotesLengthLimit - 1).isHighSurrogate() ? kNotesLengthLimit - 1
+                                                                                        : kNotesLengthLimit;
+        result.notes = result.notes.left(cut) + QStringLiteral("…");
+    }
     if (manifest.contains(QLatin1String("pub_date")))
         result.publishedAt = stringAt(manifest, "pub_date");
     else

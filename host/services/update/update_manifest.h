@@ -25,7 +25,7 @@ struct UpdateCheckResult {
     std::optional<AnnouncedInstaller> installer;
     std::optional<QString> publishedAt;
 
-    // {current_version, latest_version, available, notes, url, published_at}
+    // {current_version, latest_version, available, notes, url, sha256, published_at}
     QJsonObject toJsonObject() const;
 };
 
@@ -33,6 +33,9 @@ struct ManifestOutcome {
     std::optional<UpdateCheckResult> result;
     QString error;
 };
+
+// Release notes longer than this are cut (and end in "…") before they reach a page.
+inline constexpr qsizetype kNotesLengthLimit = 8000;
 
 // Reads a manifest body against the own version and the platform keys (most specific first).
 ManifestOutcome parseUpdateManifest(const QByteArray &body, const QString &ownVersion, const QStringList &platformKeys);

@@ -9,6 +9,7 @@
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 
 namespace ovix {
 
@@ -26,11 +27,17 @@ Q_LOGGING_CATEGORY(lcConsole, "js", QtWarningMsg)
 HostPage::HostPage(const QString &label, const HostPageSetup &setup, QObject *parent)
     : QWebEnginePage(setup.profile, parent),
       m_label(label),
-      m_endpoint(new BridgeEndpoint(label, this, *setup.commands, setup.routeEvent, this)),
+      m_endpoint(new BridgeEndpoint(
+          label, [page = QPointer<QWebEnginePage>(this)] { return page ? page->url() : QUrl(); }, *setup.commands,
+          setup.routeEvent, this)),
       m_notificationsAvailable(setup.notificationsAvailable),
       m_role(setup.role),
       m_openExternally(setup.openExternally)
 {
+    // The app's own "复制" buttons write to the system clipboard through the page's clipboard interface. Only
+    // app windows, whose main frame never leaves the app, may; the in-app browser's pages may not.
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, m_role == ViewRole::AppWindow);
+
     auto *channel = new QWebChannel(this);
     channel->registerObject(QStringLiteral("ovixHost"), m_endpoint);
     setWebChannel(channel);

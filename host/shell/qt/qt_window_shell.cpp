@@ -3,6 +3,7 @@
 #include "bridge/bridge_endpoint.h"
 #include "shell/app_origin.h"
 #include "shell/qt/host_page.h"
+#include "shell/screen_bounds.h"
 #include "shell/window_rules.h"
 
 #include <QGuiApplication>
@@ -25,6 +26,20 @@ QString noWindow(const QString &label)
 QString noWebView(const QString &label)
 {
     return QStringLiteral("找不到网页视图：%1").arg(label);
+}
+
+QRect availableArea(const QScreen *screen)
+{
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : kFallbackScreen;
+}
+
+// A child view's window is at most its screen's size; so is the child.
+QRect childBounds(const QWidget &window)
+{
+    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : kFallbackScreen;
 }
 
 } // namespace
@@ -196,17 +211,19 @@ QString QtWindowShell::createWindow(const WindowRequest &wanted)
         window->setWindowFlag(Qt::WindowStaysOnTopHint, wanted.alwaysOnTop);
         // A tool window stays out of the task bar.
         window->setWindowFlag(Qt::Tool, wanted.skipTaskbar);
-        window->resize(wanted.width, wanted.height);
-        if (wanted.minWidth || wanted.minHeight)
-            window->setMinimumSize(wanted.minWidth.value_or(0), wanted.minHeight.value_or(0));
+        const QRect area = availableArea(nullptr);
+        const QSize size = boundedWindowSize({wanted.width, wanted.height}, area);
+        window->resize(size);
+        if (wanted.minWidth || wanted.minHeight) {
+            const QSize minimum = boundedWindowSize({wanted.minWidth.value_or(1), wanted.minHeight.value_or(1)}, area);
+            window->setMinimumSize(wanted.minWidth ? minimum.width() : 0, wanted.minHeight ? minimum.height() : 0);
+        }
         if (wanted.center) {
-            if (QScreen *screen = QGuiApplication::primaryScreen()) {
-                QRect frame(QPoint(), window->size());
-                frame.moveCenter(screen->availableGeometry().center());
-                window->move(frame.topLeft());
-            }
+            QRect frame(QPoint(), window->size());
+            frame.moveCenter(area.center());
+            window->move(boundedWindowPosition(frame.topLeft(), window->size(), area));
         } else if (wanted.x || wanted.y) {
-            window->move(wanted.x.value_or(0), wanted.y.value_or(0));
+            window->move(boundedWindowPosition({wanted.x.value_or(0), wanted.y.value_or(0)}, window->size(), area));
         }
         window->setResizable(wanted.resizable);
         m_windows.append(window);
@@ -328,7 +345,7 @@ QString QtWindowShell::createWebView(const WebViewRequest &wanted)
         if (!url)
             return QStringLiteral("网页视图只能打开 http、https 或应用内地址：%1").arg(wanted.url);
         QWebEngineView *view = createView(wanted.label, wanted.windowLabel, window, *url);
-        view->setGeometry(wanted.x, wanted.y, std::max(wanted.width, 0), std::max(wanted.height, 0));
+        view->setGeometry(boundedChildGeometry(wanted.x, wanted.y, wanted.width, wanted.height, childBounds(*window)));
         view->show();
         view->raise();
         return {};
@@ -341,7 +358,7 @@ QString QtWindowShell::setWebViewPosition(const QString &label, int x, int y)
         View *view = findView(label);
         if (!view)
             return noWebView(label);
-        view->widget->move(x, y);
+        view->widget->move(boundedChildGeometry(x, y, 0, 0, childBounds(*view->widget->window())).topLeft());
         return {};
     });
 }
@@ -352,7 +369,7 @@ QString QtWindowShell::setWebViewSize(const QString &label, int width, int heigh
         View *view = findView(label);
         if (!view)
             return noWebView(label);
-        view->widget->resize(std::max(width, 0), std::max(height, 0));
+        view->widget->resize(boundedChildGeometry(0, 0, width, height, childBounds(*view->widget->window())).size());
         return {};
     });
 }

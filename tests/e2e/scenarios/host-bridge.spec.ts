@@ -80,3 +80,30 @@ test('"/login" is answered with index.html, assets with their own type', async (
   expect(answers.scriptPath).toMatch(/\.js$/);
   expect(answers.script.type).toContain('javascript');
 });
+
+test('absurd sizes and positions are brought within the screen, and the host keeps answering', async () => {
+  const page = await appPage();
+  const windowLabel: string = await page.evaluate(() => (window as any).__OVIX_BRIDGE__.label);
+  const screenSize = await page.evaluate(() => [screen.width, screen.height]);
+  const ok = { ok: true, value: null };
+  expect(
+    await invoke(page, 'shell:webview_create', { windowLabel, label: 'huge_view_e2e', url: '/about', x: 100000, y: -100000, width: 100000, height: 32767 }),
+  ).toEqual(ok);
+  expect(await invoke(page, 'shell:webview_set_size', { label: 'huge_view_e2e', width: 40000, height: 40000 })).toEqual(ok);
+  expect(await invoke(page, 'shell:webview_set_position', { label: 'huge_view_e2e', x: 1e300, y: -1e300 })).toEqual(ok);
+  expect(
+    await invoke(page, 'shell:window_create', {
+      options: { label: 'huge_window_e2e', url: '/about', width: 32767, height: 100000, minWidth: 100000, x: 100000, y: 100000, visible: true },
+    }),
+  ).toEqual(ok);
+
+  for (const label of ['huge_view_e2e', 'huge_window_e2e']) {
+    const view = await host.waitForPage(label);
+    const size = await view.evaluate(() => [innerWidth, innerHeight]);
+    expect(size[0], label).toBeLessThanOrEqual(screenSize[0]);
+    expect(size[1], label).toBeLessThanOrEqual(screenSize[1]);
+  }
+  expect(await invoke(page, 'get_app_version')).toEqual({ ok: true, value: '3.2.0' });
+  expect(await invoke(page, 'shell:webview_close', { label: 'huge_view_e2e' })).toEqual(ok);
+  expect(await invoke(page, 'shell:window_close', { label: 'huge_window_e2e' })).toEqual(ok);
+});
