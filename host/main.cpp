@@ -1,4 +1,5 @@
 #include "app/app_options.h"
+#include "app/exit_deadline.h"
 #include "app/host_app.h"
 #include "app/identity.h"
 #include "app/server_config.h"
@@ -53,6 +54,9 @@ int main(int argc, char *argv[])
     if (!instance.claimOrHandOver())
         return 0;
 
+    // Connected before the host's own handlers, which stop the tasks it can stop; whatever cannot be stopped
+    // does not keep the process past the deadline.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { ovix::armExitDeadline(std::chrono::milliseconds(2800)); });
     ovix::HostApp host(options, instance);
     // Asked to end from outside (logout, Ctrl+C): leave the event loop as the tray's "exit" does.
     ovix::TerminationSignals termination([](int) { QCoreApplication::exit(0); });

@@ -100,7 +100,7 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
     // The task pool is waited for at exit: running checks and downloads are stopped rather than finished first.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] {
         if (const auto update = m_states.get<UpdateDownloadState>())
-            stopUpdateTasks(*update);
+            stopUpdateTasks(*update, std::chrono::milliseconds(1500));
     });
     addCredentialCommands(m_commands, std::make_shared<KeychainCredentialStore>(QStringLiteral("com.harlume.ovix"),
                                                                                 QStringLiteral("login")));

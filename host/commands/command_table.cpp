@@ -6,6 +6,9 @@
 #include <QMetaObject>
 #include <QThreadPool>
 
+#include <atomic>
+#include <memory>
+
 namespace ovix {
 
 namespace {
@@ -123,6 +126,21 @@ void CommandTable::dispatch(const QString &name, const QJsonValue &args, const C
         return;
     }
     QPointer<QObject> context(replyContext);
+    if (def.execution == Execution::Deferred) {
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        def.deferred(request, [context, reply, answered](const CommandOutcome &outcome) {
+            if (answered->exchange(true))
+                return;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [context, reply, outcome] {
+                    if (context)
+                        reply(outcome);
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
     CommandHandler handler = def.handler;
     m_pool->start([handler, request, context, reply] {
         CommandOutcome outcome = handler(request);

@@ -43,7 +43,9 @@ struct ArgDef {
     bool required = true;
 };
 
-enum class Execution { MainThread, TaskPool };
+// MainThread and TaskPool handlers answer by returning; a Deferred handler runs on the main thread, starts its
+// work and answers later through the reply it is given (once, from any thread), holding no thread meanwhile.
+enum class Execution { MainThread, TaskPool, Deferred };
 
 class CommandRequest {
 public:
@@ -61,12 +63,15 @@ private:
 };
 
 using CommandHandler = std::function<CommandOutcome(const CommandRequest &)>;
+using CommandReply = std::function<void(const CommandOutcome &)>;
+using DeferredHandler = std::function<void(const CommandRequest &, CommandReply)>;
 
 struct CommandDef {
     QString name;
     QList<ArgDef> args;
     Execution execution = Execution::MainThread;
     CommandHandler handler;
+    DeferredHandler deferred; // for Execution::Deferred
 };
 
 // The host's named commands. Every call is checked before anything runs: the caller must be a
@@ -74,7 +79,7 @@ struct CommandDef {
 // present (unless optional) with its JSON type.
 class CommandTable {
 public:
-    using Reply = std::function<void(const CommandOutcome &)>;
+    using Reply = CommandReply;
 
     explicit CommandTable(QThreadPool *pool = nullptr);
 

@@ -16,31 +16,31 @@ namespace {
 const QString kPhone = QStringLiteral("13800000001");
 const QString kDigest = QStringLiteral("0123456789abcdef0123456789abcdef");
 
-// The keyring entry in memory; `failWith` makes every call fail with that text.
+// The keyring entry in memory, answering at once; `failWith` makes every call fail with that text.
 class FakeCredentialStore : public CredentialStore {
 public:
     std::optional<QByteArray> entry;
     QString failWith;
     int calls = 0;
 
-    QString write(const QByteArray &data) override
+    void write(const QByteArray &data, Done done) override
     {
         ++calls;
         if (failWith.isEmpty())
             entry = data;
-        return failWith;
+        done(failWith);
     }
-    ReadResult read() override
+    void read(ReadDone done) override
     {
         ++calls;
-        return failWith.isEmpty() ? ReadResult{{}, entry} : ReadResult{failWith, std::nullopt};
+        done(failWith.isEmpty() ? ReadResult{{}, entry} : ReadResult{failWith, std::nullopt});
     }
-    QString remove() override
+    void remove(Done done) override
     {
         ++calls;
         if (failWith.isEmpty())
             entry.reset();
-        return failWith;
+        done(failWith);
     }
 };
 

@@ -2,21 +2,11 @@
 
 #include <qt6keychain/keychain.h>
 
-#include <QEventLoop>
-
 namespace ovix {
 
 namespace {
 
-void runToEnd(QKeychain::Job &job)
-{
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.start();
-    loop.exec();
-}
+const QString kNoAnswer = QStringLiteral("系统密钥环没有响应");
 
 QString errorText(const QKeychain::Job &job)
 {
@@ -24,42 +14,66 @@ QString errorText(const QKeychain::Job &job)
     return text.isEmpty() ? QStringLiteral("系统密钥环不可用") : text;
 }
 
+// Starts `job` (deleting itself once finished) and hands it to `onFinished` when it is.
+template <typename JobType, typename OnFinished>
+void startJob(JobType *job, OnFinished onFinished)
+{
+    job->setInsecureFallback(false);
+    QObject::connect(job, &QKeychain::Job::finished, job, [job, onFinished] { onFinished(*job); });
+    job->start();
+}
+
 } // namespace
 
-KeychainCredentialStore::KeychainCredentialStore(QString service, QString key)
-    : m_service(std::move(service)), m_key(std::move(key))
+KeychainCredentialStore::KeychainCredentialStore(QString service, QString key, std::chrono::milliseconds timeout)
+    : m_service(std::move(service)), m_key(std::move(key)), m_jobs(timeout)
 {
 }
 
-QString KeychainCredentialStore::write(const QByteArray &data)
+void KeychainCredentialStore::write(const QByteArray &data, Done done)
 {
-    QKeychain::WritePasswordJob job(m_service);
-    job.setKey(m_key);
-    job.setBinaryData(data);
-    runToEnd(job);
-    return job.error() == QKeychain::NoError ? QString() : errorText(job);
+    m_jobs.run<QString>(
+        [service = m_service, key = m_key, data](std::function<void(QString)> finish) {
+            auto *job = new QKeychain::WritePasswordJob(service);
+            job->setKey(key);
+            job->setBinaryData(data);
+            startJob(job, [finish](const QKeychain::Job &j) {
+                finish(j.error() == QKeychain::NoError ? QString() : errorText(j));
+            });
+        },
+        kNoAnswer, std::move(done));
 }
 
-CredentialStore::ReadResult KeychainCredentialStore::read()
+void KeychainCredentialStore::read(ReadDone done)
 {
-    QKeychain::ReadPasswordJob job(m_service);
-    job.setKey(m_key);
-    runToEnd(job);
-    if (job.error() == QKeychain::EntryNotFound)
-        return {};
-    if (job.error() != QKeychain::NoError)
-        return {errorText(job), std::nullopt};
-    return {{}, job.binaryData()};
+    m_jobs.run<ReadResult>(
+        [service = m_service, key = m_key](std::function<void(ReadResult)> finish) {
+            auto *job = new QKeychain::ReadPasswordJob(service);
+            job->setKey(key);
+            startJob(job, [finish, job](const QKeychain::Job &j) {
+                if (j.error() == QKeychain::EntryNotFound)
+                    finish({});
+                else if (j.error() != QKeychain::NoError)
+                    finish({errorText(j), std::nullopt});
+                else
+                    finish({{}, job->binaryData()});
+            });
+        },
+        ReadResult{kNoAnswer, std::nullopt}, std::move(done));
 }
 
-QString KeychainCredentialStore::remove()
+void KeychainCredentialStore::remove(Done done)
 {
-    QKeychain::DeletePasswordJob job(m_service);
-    job.setKey(m_key);
-    runToEnd(job);
-    if (job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound)
-        return {};
-    return errorText(job);
+    m_jobs.run<QString>(
+        [service = m_service, key = m_key](std::function<void(QString)> finish) {
+            auto *job = new QKeychain::DeletePasswordJob(service);
+            job->setKey(key);
+            startJob(job, [finish](const QKeychain::Job &j) {
+                const bool gone = j.error() == QKeychain::NoError || j.error() == QKeychain::EntryNotFound;
+                finish(gone ? QString() : errorText(j));
+            });
+        },
+        kNoAnswer, std::move(done));
 }
 
 } // namespace ovix

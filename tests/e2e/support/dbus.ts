@@ -46,6 +46,8 @@ export interface DesktopOptions {
   notifications?: boolean;
   /** What the notification service answers to GetCapabilities (default ["body"]). */
   capabilities?: string[];
+  /** Own org.freedesktop.secrets and answer no call: a keyring that hangs. Not with `notifications`. */
+  silentSecrets?: boolean;
 }
 
 export interface SessionBus {
@@ -114,6 +116,7 @@ export async function startSessionBus(opts: DesktopOptions = {}): Promise<Sessio
     await waitForLine(daemon, 'dbus-daemon', (line) => Boolean((address ||= line.trim())), () => log);
     const args = [FAKE_DESKTOP];
     if (opts.notifications) args.push('--notifications', '--capabilities', (opts.capabilities ?? ['body']).join(','));
+    if (opts.silentSecrets) args.push('--silent-secrets');
     desktop = spawn('/usr/bin/python3', args, {
       env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: address },
       stdio: ['ignore', 'pipe', 'pipe'],

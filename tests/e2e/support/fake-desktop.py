@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """A stand-in desktop on a private session bus: records the launcher-badge signals and, with
---notifications, owns org.freedesktop.Notifications and records every Notify call. Each event is one
+--notifications, owns org.freedesktop.Notifications and records every Notify call; with --silent-secrets it
+owns org.freedesktop.secrets and never answers a call (a keyring that hangs). Each event is one
 JSON line on standard output; "ready" comes once the signal match and the name are in place."""
 import argparse
 import json
@@ -38,6 +39,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--notifications", action="store_true", help="own org.freedesktop.Notifications")
     parser.add_argument("--capabilities", default="body", help="comma-separated answer of GetCapabilities")
+    parser.add_argument("--silent-secrets", action="store_true", help="own org.freedesktop.secrets, answer nothing")
     options = parser.parse_args()
 
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
@@ -53,7 +55,18 @@ def main():
     bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId", None, None,
                   Gio.DBusCallFlags.NONE, -1, None)
 
-    if not options.notifications:
+    if options.silent_secrets:
+        # Every call that reaches this connection is dropped before anything could answer it.
+        def swallow(_connection, message, incoming, *_):
+            if incoming and message.get_message_type() == Gio.DBusMessageType.METHOD_CALL:
+                return None
+            return message
+
+        bus.add_filter(swallow)
+        Gio.bus_own_name_on_connection(bus, "org.freedesktop.secrets", Gio.BusNameOwnerFlags.NONE,
+                                       lambda *_: emit({"kind": "ready"}),
+                                       lambda *_: (emit({"kind": "lost"}), loop.quit()))
+    elif not options.notifications:
         emit({"kind": "ready"})
     else:
         next_id = [0]

@@ -32,6 +32,8 @@ export interface RunningHost {
   output(): string;
   /** True once the host process has ended. */
   exited(): boolean;
+  /** Sends SIGTERM; resolves with whether the process ended by itself within `limitMs` (stop() cleans up). */
+  terminate(limitMs: number): Promise<boolean>;
   stop(): Promise<void>;
   /**
    * The page of the one main-family window once the client has settled: it starts in the hidden
@@ -183,6 +185,10 @@ export async function startHost(opts: HostOptions = {}): Promise<RunningHost> {
       }),
     output: () => log,
     exited: () => child.exitCode !== null || child.signalCode !== null,
+    async terminate(limitMs) {
+      child.kill('SIGTERM');
+      return Promise.race([ended.then(() => true), sleep(limitMs).then(() => false)]);
+    },
     async stop() {
       await browser.close().catch(() => {});
       if (child.exitCode === null && child.signalCode === null) {
