@@ -95,7 +95,7 @@ export function useMessageActions({ session, me, muted, atBottom, quoteRow }: Me
     const m = menu.value?.message;
     menu.value = null;
     if (!m) return;
-    if (action === 'copy') await utils.copyVal(String(m.content ?? '')).catch(() => undefined);
+    if (action === 'copy') await utils.copyVal(String(m.content ?? ''));
     else if (action === 'delete') await removeLocally(m);
     else if (action === 'forward') forwarding.value = m;
     else if (action === 'quote') quoteRow.value = m;

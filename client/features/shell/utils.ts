@@ -4,6 +4,7 @@ import { checkTel } from '@/features/login/checks';
 import { store } from '@/store';
 import { lookupOffline } from '@/features/rest/api/message';
 import type { InboundRecord } from '@/core/protocol/codec';
+import { copyAndTell } from './copy-text';
 
 export type { InboundRecord };
 
@@ -27,9 +28,8 @@ export const utils = {
   /** Rebuilds the conversation list from the local store. */
   updateReply: async (): Promise<void> => {},
   isMe: (uid: unknown) => store.state.user.user != null && String(store.state.user.user.id) === String(uid),
-  async copyVal(text: string): Promise<void> {
-    await navigator.clipboard.writeText(text);
-  },
+  /** Copies to the system clipboard and says "复制成功" (or that it failed); never fails. */
+  copyVal: (text: string): Promise<boolean> => copyAndTell(text),
 };
 
 export type Utils = typeof utils;
