@@ -37,6 +37,8 @@ export interface UpdateCheckResult {
   available: boolean;
   notes: string;
   url: string | null;
+  /** The installer's announced SHA-256; null when it has none and so cannot be verified. */
+  sha256: string | null;
   published_at: string | null;
 }
 

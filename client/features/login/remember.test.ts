@@ -1,6 +1,6 @@
 // The remembered login inside the desktop host: the system keyring through the host's commands, over a fake bridge.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { forgetLogin, passwordDigest, readRemembered, rememberLogin, REMEMBER_KEY } from './remember';
+import { forgetLogin, passwordCannotBeRemembered, passwordDigest, readRemembered, rememberLogin, REMEMBER_KEY } from './remember';
 
 type W = Record<string, unknown>;
 const w = window as unknown as W;
@@ -58,15 +58,23 @@ describe('remembered login inside the host', () => {
     expect(atob(localStorage.getItem(REMEMBER_KEY)!)).not.toContain(DIGEST);
   });
 
-  it('without a working keyring nothing is remembered, with a warning, and no digest goes to local storage', async () => {
+  it('without a working keyring only the phone is remembered, no digest is kept, and the page can say so', async () => {
     const host = fakeHost();
     host.failing = true;
     storeLocally(PHONE, DIGEST);
     await expect(rememberLogin(PHONE, DIGEST)).resolves.toBeUndefined();
     expect(warn).toHaveBeenCalledWith('记住密码失败', expect.stringContaining('保存登录信息失败：'));
-    expect(localStorage.getItem(REMEMBER_KEY)).toBeNull();
-    expect(await readRemembered()).toBeNull();
+    expect(atob(localStorage.getItem(REMEMBER_KEY)!)).not.toContain(DIGEST);
+    expect(await readRemembered()).toEqual({ telephone: PHONE, password: '' });
+    expect(passwordCannotBeRemembered()).toBe(true);
     await expect(forgetLogin()).resolves.toBeUndefined();
+    expect(localStorage.getItem(REMEMBER_KEY)).toBeNull();
     expect(host.calls).toEqual(['save_login_credentials', 'load_login_credentials', 'clear_login_credentials']);
+
+    // A keyring that answers again is trusted again.
+    host.failing = false;
+    await rememberLogin(PHONE, DIGEST);
+    expect(passwordCannotBeRemembered()).toBe(false);
+    expect(localStorage.getItem(REMEMBER_KEY)).toBeNull();
   });
 });

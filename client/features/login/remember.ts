@@ -44,7 +44,16 @@ function readStored(): RememberedLogin | null {
   }
 }
 
+// Set once the host's keyring has refused or not answered: the password cannot be remembered on this system.
+let keyringMissing = false;
+
+/** True inside the host once its keyring has failed; the login page says so and keeps the phone alone. */
+export function passwordCannotBeRemembered(): boolean {
+  return isInDesktopHost() && keyringMissing;
+}
+
 function keyringFailed(e: unknown): void {
+  keyringMissing = true;
   console.warn('记住密码失败', e instanceof Error ? e.message : e);
 }
 
@@ -53,6 +62,7 @@ export async function readRemembered(): Promise<RememberedLogin | null> {
   if (!isInDesktopHost()) return readStored();
   try {
     const kept = await loadLoginCredentials();
+    keyringMissing = false;
     if (kept && DIGEST.test(kept.digest)) return { telephone: kept.phone, password: kept.digest };
   } catch (e) {
     keyringFailed(e);
@@ -60,7 +70,7 @@ export async function readRemembered(): Promise<RememberedLogin | null> {
   return readStored();
 }
 
-/** Never fails: when the keyring refuses, the login is simply not remembered. */
+/** Never fails: when the keyring refuses, only the phone is remembered. */
 export async function rememberLogin(telephone: string, digest: string): Promise<void> {
   if (!isInDesktopHost()) {
     Storage.set(REMEMBER_KEY, encode({ telephone, password: '' }));
@@ -68,11 +78,14 @@ export async function rememberLogin(telephone: string, digest: string): Promise<
   }
   try {
     await saveLoginCredentials({ phone: telephone, digest });
+    keyringMissing = false;
+    // The keyring holds it all; local storage keeps nothing.
+    Storage.del(REMEMBER_KEY);
   } catch (e) {
     keyringFailed(e);
+    // No keyring: the phone alone, which is no secret, as in a browser.
+    Storage.set(REMEMBER_KEY, encode({ telephone, password: '' }));
   }
-  // Inside the host nothing of it stays in local storage, whether or not the keyring took it.
-  Storage.del(REMEMBER_KEY);
 }
 
 export async function forgetLogin(): Promise<void> {

@@ -3,7 +3,7 @@
 import { h, reactive, render, type Component } from 'vue';
 import { ElMessage } from 'element-plus';
 import 'element-plus/es/components/message/style/css';
-import { cancelUpdateDownload, checkForUpdate, downloadUpdate, isInDesktopHost, progressChannel } from '@/features/host';
+import { cancelUpdateDownload, checkForUpdate, downloadUpdate, isInDesktopHost, openUrl, progressChannel } from '@/features/host';
 import { siteinfo } from '@/features/rest/siteinfo';
 import { holdBrowserView, releaseBrowserView } from '@/features/browser/layer';
 import { createUpdateFlow, type UpdateUi } from './update-flow';
@@ -33,8 +33,8 @@ const ui: UpdateUi = {
   toast(type, message, duration) {
     return ElMessage({ type, message, duration });
   },
-  openNotice(result, onUpdate, onClosed) {
-    return mountLayer(UpdateNotice, { result, onUpdate }, onClosed);
+  openNotice(result, onUpdate, onClosed, onOpenInBrowser) {
+    return mountLayer(UpdateNotice, { result, onUpdate, onOpenInBrowser }, onClosed);
   },
   openDownload(initial, onCancel) {
     const view = reactive(initial);
@@ -48,6 +48,7 @@ export const updateFlow = createUpdateFlow({
     check: checkForUpdate,
     download: (url, fileName, onEvent) => downloadUpdate(url, fileName, progressChannel<DownloadProgress>(onEvent)),
     cancel: cancelUpdateDownload,
+    openInBrowser: (url) => openUrl(url),
   },
   ui,
   manifestUrl: () => siteinfo.updateManifestUrl,

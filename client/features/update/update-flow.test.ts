@@ -10,6 +10,7 @@ const result = (over: Partial<UpdateCheckResult> = {}): UpdateCheckResult => ({
   available: true,
   notes: '新功能',
   url: 'http://h/app/download/ovix-3.3.0.deb',
+  sha256: 'ab'.repeat(32),
   published_at: null,
   ...over,
 });
@@ -23,6 +24,7 @@ function setUp(inHost = true) {
   const notice = {
     result: null as UpdateCheckResult | null,
     onUpdate: undefined as undefined | (() => void),
+    onOpenInBrowser: undefined as undefined | (() => void),
     onClosed: () => undefined as void,
     opened: 0,
     close: vi.fn(),
@@ -39,12 +41,14 @@ function setUp(inHost = true) {
         }),
     ),
     cancel: vi.fn(async () => null),
+    openInBrowser: vi.fn(async (_url: string) => null),
   };
   const flow = createUpdateFlow({
     host,
     ui: {
       toast: (type, text, ms) => (toasts.push([type, text, ms]), { close: () => closedToasts.push(text) }),
-      openNotice: (r, onUpdate, onClosed) => Object.assign(notice, { result: r, onUpdate, onClosed, opened: notice.opened + 1 }),
+      openNotice: (r, onUpdate, onClosed, onOpenInBrowser) =>
+        Object.assign(notice, { result: r, onUpdate, onClosed, onOpenInBrowser, opened: notice.opened + 1 }),
       openDownload: (view, onCancel) => Object.assign(dialog, { view, onCancel }),
     },
     manifestUrl: () => 'http://h/app/update.json',
@@ -88,6 +92,23 @@ describe('promptUpdateCheck', () => {
     expect(t.notice.onUpdate).toBeUndefined();
     await t.flow.startDownload(result({ url: null }));
     expect(t.toasts).toEqual([['error', '更新清单未提供下载地址', 4000]]);
+  });
+
+  it('an installer without a checksum is not offered for download, only its address in the browser', async () => {
+    const t = setUp();
+    t.host.check.mockResolvedValueOnce(result({ sha256: null }));
+    await t.flow.promptUpdateCheck({ silent: true });
+    expect(t.notice.onUpdate).toBeUndefined();
+    t.notice.onOpenInBrowser!();
+    expect(t.host.openInBrowser).toHaveBeenCalledWith('http://h/app/download/ovix-3.3.0.deb');
+    expect(t.notice.close).toHaveBeenCalled();
+    expect(t.host.download).not.toHaveBeenCalled();
+
+    // With a checksum the usual download is offered and the browser is not.
+    const u = setUp();
+    await u.flow.promptUpdateCheck({ silent: true });
+    expect(u.notice.onUpdate).toBeInstanceOf(Function);
+    expect(u.notice.onOpenInBrowser).toBeUndefined();
   });
 
   it('shows one notice at a time: a second check while it is open opens none, one after it closed does', async () => {

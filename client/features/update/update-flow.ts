@@ -20,10 +20,16 @@ export interface DownloadView {
 export interface UpdateUi {
   toast(type: ToastType, text: string, durationMs: number): { close(): void };
   /**
-   * The notice of an available version; `onUpdate` is absent when there is nothing to download. `onClosed` runs
+   * The notice of an available version; `onUpdate` is absent when there is nothing the host can download and
+   * verify. `onOpenInBrowser` is there instead when the installer has an address but no checksum. `onClosed` runs
    * once the notice is gone, however it was closed.
    */
-  openNotice(result: UpdateCheckResult, onUpdate: (() => void) | undefined, onClosed: () => void): { close(): void };
+  openNotice(
+    result: UpdateCheckResult,
+    onUpdate: (() => void) | undefined,
+    onClosed: () => void,
+    onOpenInBrowser?: () => void,
+  ): { close(): void };
   /** The download dialog over `view` (which it may wrap to watch it); answers the object to change. */
   openDownload(view: DownloadView, onCancel: () => void): { view: DownloadView; close(): void };
 }
@@ -33,6 +39,8 @@ export interface UpdateHost {
   check(manifestUrl: string): Promise<UpdateCheckResult>;
   download(url: string, fileName: string, onEvent: (p: DownloadProgress) => void): Promise<string>;
   cancel(): Promise<unknown>;
+  /** Opens an address in the system browser. */
+  openInBrowser(url: string): Promise<unknown>;
 }
 
 export interface UpdateDeps {
@@ -71,9 +79,12 @@ export function createUpdateFlow(deps: UpdateDeps) {
     loading?.close();
     if (result.available && !noticeOpen) {
       noticeOpen = true;
+      const url = result.url;
+      // The host installs only what it can check against the manifest's SHA-256; without one the user may still
+      // fetch the package in the browser and judge it there.
       const notice = ui.openNotice(
         result,
-        result.url
+        url && result.sha256
           ? () => {
               // The download dialog opens before the notice closes, so the browser's views stay hidden throughout.
               const downloading = startDownload(result);
@@ -82,6 +93,12 @@ export function createUpdateFlow(deps: UpdateDeps) {
             }
           : undefined,
         () => (noticeOpen = false),
+        url && !result.sha256
+          ? () => {
+              host.openInBrowser(url).catch((e) => ui.toast('error', '打开下载地址失败：' + text(e), 5000));
+              notice.close();
+            }
+          : undefined,
       );
     } else if (!silent && !result.available) {
       ui.toast('success', '当前已是最新版本 ' + result.current_version, 3000);

@@ -1,7 +1,7 @@
 // The remembered login inside the desktop host, kept in a real Secret Service on a private session bus: the
 // keyring holds the phone and the password digest and nothing else of the login, the form comes back filled from
-// it after a logout and a restart, unchecking the box empties it, and with no Secret Service a remembered login
-// just is not remembered.
+// it after a logout and a restart, unchecking the box empties it, and with no Secret Service the page says the
+// password cannot be remembered and keeps the phone alone.
 import { test, expect, type Page } from '@playwright/test';
 import { createHash } from 'node:crypto';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -85,11 +85,12 @@ function filesHolding(dir: string, texts: string[]): string[] {
   return found;
 }
 
-async function expectNothingKeptInTheClear(page: Page, dirs: HostDirs): Promise<void> {
+/** `phoneKept`: without a keyring the phone alone (no secret) may stay in local storage. */
+async function expectNothingKeptInTheClear(page: Page, dirs: HostDirs, phoneKept = false): Promise<void> {
   const stored = JSON.stringify(await page.evaluate(() => ({ ...localStorage })));
   expect(stored).not.toContain(DEMO_PASSWORD);
   expect(stored).not.toContain(DIGEST);
-  expect(stored).not.toContain('ovix_login_remember');
+  if (!phoneKept) expect(stored).not.toContain('ovix_login_remember');
   expect([dirs.profile, dirs.home].flatMap((dir) => filesHolding(dir, [DEMO_PASSWORD, DIGEST]))).toEqual([]);
 }
 
@@ -165,7 +166,7 @@ test('a remembered login lives in the keyring only, fills the form after a logou
   expect(host.exited()).toBe(false);
 });
 
-test('with a session bus but no Secret Service, a remembered login still logs in and nothing is remembered', async () => {
+test('with a session bus but no Secret Service, a login still goes through, the page says the password cannot be remembered and keeps the phone', async () => {
   test.setTimeout(120_000);
   const bus = await startSessionBus();
   cleanup.push(() => bus.stop());
@@ -177,14 +178,16 @@ test('with a session bus but no Secret Service, a remembered login still logs in
   let login = await host.waitForPage('main_login', 30_000);
   await submitLogin(login, LIN.phone, DEMO_PASSWORD, true);
   const main = await loggedInMain(host);
-  await expectNothingKeptInTheClear(main, dirs);
+  await expectNothingKeptInTheClear(main, dirs, true);
 
   await logOut(main);
   login = await host.waitForPage('main_login', 30_000);
   await expect(login.getByTestId('login-page')).toBeVisible();
   const answer = await invoke(login, 'load_login_credentials');
   expect(answer).toMatchObject({ ok: false, error: expect.stringContaining('读取登录信息失败') });
-  await expect(form(login).phone).toHaveValue('');
-  await expect(form(login).remember).not.toBeChecked();
+  await expect(login.getByTestId('login-no-keyring')).toHaveText('此系统没有可用的密钥环，无法记住密码，只会记住手机号');
+  await expect(form(login).phone).toHaveValue(LIN.phone);
+  await expect(form(login).password).toHaveValue('');
+  await expect(form(login).remember).toBeChecked();
   expect(host.exited()).toBe(false);
 });
