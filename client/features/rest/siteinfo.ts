@@ -56,7 +56,7 @@ export function buildSiteinfo(runtime: RuntimeConfig = runtimeConfig()) {
   const baseUrl = stripSlash(runtime.apiBase ?? import.meta.env.VITE_API_BASE ?? DEFAULT_API_BASE);
   const ovixHost = stripSlash(runtime.pushUrl ?? import.meta.env.VITE_PUSH_URL ?? DEFAULT_PUSH_URL);
   return {
-    webName: '澜歌IM+',
+    webName: '澜歌 IM+',
     logo: '/assets/logo.png',
     app_version: '3.2.0',
     updateManifestUrl: baseUrl + '/app/update.json',
