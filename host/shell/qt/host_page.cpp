@@ -1,6 +1,7 @@
 #include "shell/qt/host_page.h"
 
 #include "bridge/bridge_script.h"
+#include "shell/app_origin.h"
 #include "shell/log_redaction.h"
 #include "shell/page_permissions.h"
 
@@ -51,6 +52,7 @@ HostPage::HostPage(const QString &label, const HostPageSetup &setup, QObject *pa
     scripts().insert(script);
 
     connect(this, &QWebEnginePage::loadingChanged, this, &HostPage::noteEngineRefusal);
+    connect(this, &QWebEnginePage::urlChanged, this, &HostPage::keepInApp);
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &HostPage::answerFeatureRequest);
     connect(this, &QWebEnginePage::loadFinished, this, [this, label](bool ok) {
         qCInfo(lcPageLoad).noquote() << "page loaded:" << label << loggableUrl(url()) << ok
@@ -84,6 +86,21 @@ void HostPage::noteEngineRefusal(const QWebEngineLoadingInfo &info)
     if (stopped && info.url() != m_lastRefused
         && decideNavigation(m_role, {info.url(), true, true}) == NavigationVerdict::Refuse)
         logRefusal(info.url());
+}
+
+void HostPage::keepInApp(const QUrl &url)
+{
+    // The engine commits some navigations without asking acceptNavigationRequest (a script setting location to
+    // about:blank): an app window that ended up outside the app goes back to its last app page.
+    if (m_role != ViewRole::AppWindow || url.isEmpty())
+        return;
+    if (isAppOrigin(url)) {
+        m_lastAppUrl = url;
+        return;
+    }
+    logRefusal(url);
+    if (m_lastAppUrl.isValid())
+        QMetaObject::invokeMethod(this, [this] { load(m_lastAppUrl); }, Qt::QueuedConnection);
 }
 
 void HostPage::logRefusal(const QUrl &url)

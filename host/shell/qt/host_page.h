@@ -43,6 +43,7 @@ private:
     void answerFeatureRequest(const QUrl &origin, Feature feature);
     void noteEngineRefusal(const QWebEngineLoadingInfo &info);
     void logRefusal(const QUrl &url);
+    void keepInApp(const QUrl &url);
 
     QString m_label;
     BridgeEndpoint *m_endpoint;
@@ -50,6 +51,7 @@ private:
     ViewRole m_role;
     std::function<void(const QUrl &)> m_openExternally;
     QUrl m_lastRefused; // so that a refusal is logged once, not again when the load stops
+    QUrl m_lastAppUrl;  // an app window's last page of the app, to return to
 };
 
 } // namespace ovix

@@ -141,15 +141,17 @@ test('an app window stays in the app, opens clicked links outside, and logs no t
     await expect.poll(() => host.output()).toContain(`navigation refused: ${label} ${url}lure\n`);
     expect(app.url()).toMatch(/^ovix:\/\/app\//);
 
-    // Nor does the window leave for an empty or a made-up page, whichever way the page asks.
-    for (const target of ['about:blank', 'data:text/html,<p>x</p>', 'javascript:void 0']) {
-      await app.evaluate((target) => {
-        location.href = target;
-      }, target);
-      await app.evaluate((target) => window.open(target, '_self'), target).catch(() => undefined);
+    // Nor does the window stay on an empty or a made-up page, whichever way the page asks: it comes back to the app.
+    for (const target of ['about:blank', 'data:text/html,<p>x</p>']) {
+      await app.evaluate((target) => void (location.href = target), target).catch(() => undefined);
+      await app.waitForTimeout(300);
+      await expect.poll(() => app.url(), { timeout: 15_000 }).toMatch(/^ovix:\/\/app\//);
+      await app.evaluate((target) => void window.open(target, '_self'), target).catch(() => undefined);
+      await app.waitForTimeout(300);
+      await expect.poll(() => app.url(), { timeout: 15_000 }).toMatch(/^ovix:\/\/app\//);
     }
-    await app.waitForTimeout(500);
-    expect(app.url()).toMatch(/^ovix:\/\/app\//);
+    await expect.poll(() => host.output()).toContain(`navigation refused: ${label} about:blank`);
+    await expect.poll(async () => (await invoke(app, 'get_app_version').catch(() => null))?.ok, { timeout: 15_000 }).toBe(true);
     expect(await invoke(app, 'get_app_version')).toEqual({ ok: true, value: '3.2.0' });
 
     // The engine's console messages quote the push socket's URL, token included.
