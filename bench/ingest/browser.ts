@@ -35,14 +35,19 @@ async function seed(name: string): Promise<void> {
   await GroupService.insert(Array.from({ length: GROUPS }, (_, i) => ({ id: 5000 + PEERS + i, uid: 100, name: `群${i}`, disturb: 0 })));
 }
 
+// The acknowledgement's round trip to the server (ACK_MS, 0 by default): the dispatcher must not make the list
+// wait for it.
+let ackMs = 0;
+const answered = () => new Promise<{ code: number }>((resolve) => setTimeout(() => resolve({ code: 200 }), ackMs));
+
 function rig(onList: (rows: Row[]) => void, offline: InboundRecord[] = []) {
   const refresher = new Refresher({ userId: () => ME, onList, onBadges: () => undefined });
   const dispatcher = new Dispatcher({
     session: () => ({ userId: ME, userName: '我' }),
     route: () => null,
     api: {
-      receive: async () => ({ code: 200 }),
-      receiveAll: async () => ({ code: 200 }),
+      receive: answered,
+      receiveAll: answered,
       lookupOffline: async () => ({ code: 200, data: offline }),
     },
     emit: () => undefined,
@@ -172,11 +177,12 @@ async function live(rate: number, seconds: number) {
 
 declare global {
   interface Window {
-    runIngestBench: (o: { sizes: number[]; rate: number; seconds: number }) => Promise<unknown>;
+    runIngestBench: (o: { sizes: number[]; rate: number; seconds: number; ack: number }) => Promise<unknown>;
   }
 }
 
-window.runIngestBench = async ({ sizes, rate, seconds }) => {
+window.runIngestBench = async ({ sizes, rate, seconds, ack }) => {
+  ackMs = ack;
   const catchUps = [];
   for (const size of sizes) catchUps.push(await catchUp(size));
   return { catchUps, live: await live(rate, seconds) };

@@ -8,7 +8,9 @@ await withBenchPage(dirname(fileURLToPath(import.meta.url)), 'runIngestBench', a
   const sizes = (process.env.SIZES ?? '2500,10000').split(',').map(Number);
   const rate = Number(process.env.RATE ?? 200);
   const seconds = Number(process.env.SECONDS ?? 10);
-  const out = await tab.evaluate((o) => window.runIngestBench(o), { sizes, rate, seconds });
+  const ack = Number(process.env.ACK_MS ?? 0);
+  const out = await tab.evaluate((o) => window.runIngestBench(o), { sizes, rate, seconds, ack });
+  console.log(`acknowledgement round trip: ${ack} ms; load average ${(await import('node:os')).loadavg().map((x) => x.toFixed(1)).join(' ')}`);
 
   console.log('offline catch-up (200 conversations), through the dispatcher vs one raw IndexedDB transaction');
   console.log(pad('messages', 10) + pad('store s', 10) + pad('msg/s', 10) + pad('ms/msg', 9) + pad('raw ms', 10) + pad('store/raw', 11) + 'list rows, badges');
