@@ -2,7 +2,7 @@
 // arrive, and through a browser killed in the middle of a large catch-up. The other side sends over REST all
 // along; what counts is what the receiver's store holds afterwards.
 import { test, expect, chromium, type Browser, type Page } from '@playwright/test';
-import { spawn, type ChildProcess } from 'node:child_process';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -37,8 +37,6 @@ async function post(path: string, body: unknown): Promise<void> {
   expect(((await answer.json()) as { code: number }).code).toBe(200);
 }
 const toLin = (content: string) => post('/message', { uid: LIN.id, content, format: 0 });
-const toGroup = (content: string) =>
-  post('/message/group', { groupId: PRODUCT_GROUP, content, format: 0, title: JSON.stringify({ name: CHEN.name }) });
 
 interface Stored {
   messages: Array<{ messageId: number; content: string; type: string; unread: number }>;
@@ -186,47 +184,75 @@ async function ownChromium(profile: string): Promise<{ child: ChildProcess; brow
   return { child, browser, page };
 }
 
+/** Closes our Chromium as its user would (the profile written out, the session kept) and waits for it to be gone. */
+async function closeGracefully({ child, browser }: { child: ChildProcess; browser: Browser }): Promise<void> {
+  const gone = child.exitCode !== null ? Promise.resolve() : new Promise<void>((resolve) => child.once('exit', () => resolve()));
+  await (await browser.newBrowserCDPSession()).send('Browser.close').catch(() => undefined);
+  await gone;
+}
+
+/** Ends our Chromium process with the signal and waits for it to be gone. */
+function end(child: ChildProcess, signal: NodeJS.Signals): Promise<void> {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  const gone = new Promise<void>((resolve) => child.once('exit', () => resolve()));
+  child.kill(signal);
+  return gone;
+}
+
 test('the browser killed during a catch-up of 5,000 messages holds each once afterwards, with badges that add up', async () => {
   test.setTimeout(600_000);
   const profile = mkdtempSync(join(tmpdir(), 'ovix-delivery-profile-'));
+  let run: Awaited<ReturnType<typeof ownChromium>> | null = null;
   try {
-    let run = await ownChromium(profile);
+    const started = Date.now();
+    const note = (what: string) => console.log(`${((Date.now() - started) / 1000).toFixed(1)} s: ${what}`);
+    run = await ownChromium(profile);
     await logInLin(run.page);
-    await run.browser.close();
-    run.child.kill('SIGTERM');
-    await new Promise((r) => run.child.once('exit', r));
+    await closeGracefully(run);
 
-    // 3,000 one-to-one messages and 2,000 in the group wait for 林晓, sent a few at a time.
+    // 3,000 one-to-one messages and 2,000 in the group wait for 林晓 in the server's offline list, written there
+    // directly: sent one by one over REST they take minutes on a busy machine, and the catch-up is what is tried.
     const chats = Array.from({ length: 3_000 }, (_, i) => `积压单聊 ${i + 1}`);
     const groups = Array.from({ length: 2_000 }, (_, i) => `积压群聊 ${i + 1}`);
-    const jobs = [...chats.map((t) => () => toLin(t)), ...groups.map((t) => () => toGroup(t))];
-    await Promise.all(Array.from({ length: 16 }, async (_, lane) => {
-      for (let i = lane; i < jobs.length; i += 16) await jobs[i]();
-    }));
+    const base = (Date.now() - 86_400_000) * 1000;
+    const backlog = [
+      ...chats.map((content, i) => [base + i, '0', content, String(CHEN.id), String(LIN.id), '', '']),
+      ...groups.map((content, i) => [base + 3_000 + i, '3', content, String(PRODUCT_GROUP), String(LIN.id), String(CHEN.id), JSON.stringify({ name: CHEN.name })]),
+    ].map(([id, action, content, sender, receiver, extra, title], i) => ({ id, action, content, sender, receiver, extra, title, timestamp: Date.now() - 60_000 + i }));
+    execFileSync('python3', ['-c', `
+import json, sqlite3, sys
+db = sqlite3.connect(sys.argv[1], timeout=30)
+with db:
+    db.executemany("INSERT INTO offline_records (owner, id, action, content, sender, receiver, extra, title, format, timestamp) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '0', ?)",
+                   [(${LIN.id}, r['id'], r['action'], r['content'], r['sender'], r['receiver'], r['extra'], r['title'], r['timestamp']) for r in json.load(sys.stdin)])
+`, join(server.dataDir, 'devserver.sqlite')], { input: JSON.stringify(backlog) });
+    note('5,000 messages waiting');
 
     run = await ownChromium(profile);
-    await run.page.goto(server.apiBase + '/');
+    const catchingUp = run.page;
+    await catchingUp.goto(server.apiBase + '/');
     // Killed once part of the backlog is stored.
-    await expect.poll(async () => (await stored(run.page)).messages.length, { timeout: 120_000, intervals: [50] }).toBeGreaterThan(0);
-    const before = (await stored(run.page)).messages.length;
-    run.child.kill('SIGKILL');
-    await new Promise((r) => run.child.once('exit', r));
-    console.log(`killed with ${before} of 5000 stored`);
+    await expect.poll(async () => (await stored(catchingUp)).messages.length, { timeout: 120_000, intervals: [50] }).toBeGreaterThan(0);
+    const before = (await stored(catchingUp)).messages.length;
+    await end(run.child, 'SIGKILL');
+    note(`killed with ${before} of 5,000 stored`);
 
     run = await ownChromium(profile);
-    await run.page.goto(server.apiBase + '/');
-    await expect(run.page.getByTestId('main-layout')).toBeVisible({ timeout: 60_000 });
+    const again = run.page;
+    await again.goto(server.apiBase + '/');
+    await expect(again.getByTestId('main-layout')).toBeVisible({ timeout: 60_000 });
     const texts = [...chats, ...groups];
-    await expect.poll(async () => tally(texts, await stored(run.page)), { timeout: 240_000, intervals: [1_000] }).toEqual({ missing: [], twice: [] });
-    expect((await stored(run.page)).messages).toHaveLength(5_000);
+    await expect.poll(async () => tally(texts, await stored(again)), { timeout: 240_000, intervals: [1_000] }).toEqual({ missing: [], twice: [] });
+    note('all stored after the restart');
+    expect((await stored(again)).messages).toHaveLength(5_000);
     // The badges add up to every message, none counted twice.
     await expect.poll(async () => {
-      const now = await stored(run.page);
+      const now = await stored(again);
       return [now.replys.find((r) => r.type === 'chat' && r.sender === CHEN.id)?.badge, now.replys.find((r) => r.type === 'group' && r.sender === PRODUCT_GROUP)?.badge];
     }, { timeout: 60_000 }).toEqual([3_000, 2_000]);
-    await run.browser.close();
-    run.child.kill('SIGTERM');
+    await closeGracefully(run);
   } finally {
+    if (run) await end(run.child, 'SIGKILL');
     rmSync(profile, { recursive: true, force: true });
   }
 });
