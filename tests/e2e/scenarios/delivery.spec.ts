@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startDevserver, type Devserver } from '../support/devserver';
 import { launchChromium, submitLogin, DEMO_PASSWORD } from '../support/session';
-import { CHEN, LIN, PRODUCT_GROUP } from '../support/chat';
+import { bubble, CHEN, LIN, openChat, PRODUCT_GROUP, typeAndSend } from '../support/chat';
 import { apiLogin } from '../support/peer';
 import { startPushProxy, viaPushProxy, type PushProxy } from '../support/push-proxy';
 
@@ -157,6 +157,21 @@ test.describe('through the push connection', () => {
     }
     await sending;
     await expect.poll(async () => tally(texts, await stored(lin)), { timeout: 30_000 }).toEqual({ missing: [], twice: [] });
+  });
+
+  test('my own message deleted here does not come back after a reload', async () => {
+    await openChat(lin, server.apiBase, CHEN.id, '0');
+    await typeAndSend(lin, '删了就不再回来');
+    const mine = bubble(lin, '删了就不再回来');
+    await expect(mine.getByTestId('read-state')).toHaveText('未读'); // sent: the server has it
+    await mine.getByTestId('bubble').click({ button: 'right' });
+    await lin.getByTestId('menu-delete').click();
+    await expect(mine).toHaveCount(0);
+    await toLin('删除之后'); // the page is live and has caught up once this is shown
+    await lin.reload();
+    await expect(bubble(lin, '删除之后')).toBeVisible({ timeout: 30_000 });
+    await sleep(2_000);
+    await expect(bubble(lin, '删了就不再回来')).toHaveCount(0);
   });
 });
 
