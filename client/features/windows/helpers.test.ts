@@ -63,6 +63,22 @@ describe('win-create reaches every web view but is carried out once', () => {
   });
 });
 
+describe("the tray's 关于澜歌 IM+", () => {
+  it.each([
+    ['main', 1],
+    ['main_login', 1],
+    ['about', 0],
+  ] as const)('in %s opens the about window %i time(s)', async (label, created) => {
+    const bridge = installBridge(label);
+    listenWindowEvents();
+    bridge.deliver('tray-about', null);
+    await vi.runAllTimersAsync();
+    const creates = (bridge.invoke.mock.calls as unknown as [string, unknown][]).filter((c) => c[0] === 'shell:window_create');
+    expect(creates).toHaveLength(created);
+    if (created) expect(creates[0][1]).toMatchObject({ options: expect.objectContaining({ label: 'about', url: '/about' }) });
+  });
+});
+
 describe('close flow inside the host', () => {
   it.each([
     ['tray', 'shell:window_hide'],

@@ -106,6 +106,10 @@ export function listenWindowEvents(): void {
     if (!payload || payload.requestedBy !== undefined) return;
     void getManager().createWin(payload);
   });
+  // The tray's "关于澜歌 IM+": the host has revealed the main window; its page opens the about window.
+  listen('tray-about', () => {
+    if (isMainFamily(currentLabel())) openAuxWin('about');
+  });
   listen('win-show', async () => {
     if (!isMainFamily(currentLabel())) return;
     await windows.show().catch(ignore);
