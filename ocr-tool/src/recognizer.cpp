@@ -128,7 +128,8 @@ Recognition recognize(const PreparedImage &prepared, const char *languages, cons
                 const int overlap = std::min(box.bottom, row.right) - std::max(box.top, row.left);
                 return box.left < column.right && box.right > column.left && 2 * overlap >= row.right - row.left;
             });
-            if (read)
+            // Taller than a line is a picture, not text that was missed.
+            if (read || row.right - row.left > 3 * prepared.charHeight)
                 continue;
             const Box part = {column.left, std::max(0, row.left - pad), column.right, std::min(height, row.right + pad)};
             if (std::string text = readAlone(api, prepared.image, part); !text.empty())
