@@ -1,6 +1,7 @@
 // 澜歌 IM+ reference server: REST, push WebSocket, object store and demo data on loopback.
 #include "app/Server.h"
 #include "app/ServerConfig.h"
+#include "app/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -21,6 +22,11 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "devserver: " << error << Qt::endl;
         return 1;
     }
+    // A service manager stops us with SIGTERM: finish cleanly and exit 0.
+    ovix::TerminationSignals termination;
+    QObject::connect(&termination, &ovix::TerminationSignals::terminationRequested, &server, [&server] {
+        server.stop([] { QCoreApplication::quit(); });
+    });
     QTextStream(stdout) << "devserver: http " << server.config().publicBase << " push " << server.config().pushUrl
                         << " data " << server.config().dataDir << Qt::endl;
     return app.exec();

@@ -21,6 +21,9 @@
 #include "store/Schema.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTimer>
 #include <QFile>
 #include <QTextStream>
 
@@ -114,7 +117,7 @@ bool Server::start(QString *error)
             seedDemoChats(*m->messages);
 
         m->http = std::make_unique<HttpFrontend>([this](HttpRequest &request) { return dispatch(request); });
-        if (m->http->listen(config.bindAddress, config.httpPort) == 0) {
+        if (m->http->listenGated(config.bindAddress, config.httpPort, config.bodyLimits) == 0) {
             *error = QStringLiteral("cannot listen for HTTP on port %1").arg(config.httpPort);
             return false;
         }
@@ -139,11 +142,33 @@ bool Server::start(QString *error)
         registerCommentApi(m->router, *m->context);
         registerFavoriteApi(m->router, *m->context);
         registerServiceAccountApi(m->router, *m->context);
+        registerOrganizationAdminApi(m->router, *m->context);
+        registerServiceAccountAdminApi(m->router, *m->context);
         return true;
     } catch (const std::exception &e) {
         *error = QString::fromUtf8(e.what());
         return false;
     }
+}
+
+void Server::stop(std::function<void()> done)
+{
+    if (m->http)
+        for (QTcpServer *listener : m->http->servers())
+            listener->close();
+    if (!m->push)
+        return done();
+    m->push->closeAll();
+    auto *poll = new QTimer(this);
+    QElapsedTimer waited;
+    waited.start();
+    connect(poll, &QTimer::timeout, this, [this, poll, waited, done] {
+        if (m->push->openConnections() > 0 && waited.elapsed() < 1000)
+            return;
+        poll->deleteLater();
+        done();
+    });
+    poll->start(10);
 }
 
 HttpResponse Server::dispatch(HttpRequest &request)

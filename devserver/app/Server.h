@@ -3,6 +3,7 @@
 #include "app/ServerConfig.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 namespace ovix {
@@ -18,6 +19,10 @@ public:
     ~Server() override;
 
     bool start(QString *error);
+    // Stops taking requests and connections, closes the push connections ("going away") and calls `done`
+    // once they are gone, or after a second at most. Requests are answered whole within one event, so
+    // nothing is left half-written; the database closes when the server is destroyed.
+    void stop(std::function<void()> done);
     quint16 httpPort() const;
     quint16 pushPort() const;
     const ServerConfig &config() const;

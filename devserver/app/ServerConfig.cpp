@@ -89,8 +89,9 @@ std::optional<ServerConfig> parseServerConfig(const QStringList &arguments, QStr
     const QCommandLineOption smsCode("fixed-sms-code", "Issue this verification code every time (tests).", "code");
     const QCommandLineOption replyDelay("reply-delay-ms", "Delay before 小澜 answers.", "ms", "1200");
     const QCommandLineOption configFile("config", "Settings file (INI); options given here win over it.", "file");
+    const QCommandLineOption maxBody("max-body-kib", "Largest request body but uploads, in KiB.", "kib", "1024");
     parser.addOptions({configFile, httpPort, pushPort, dataDir, clientDir, updateDir, demo, demoChats, host, ping, bindTimeout, smsCode,
-                       replyDelay});
+                       replyDelay, maxBody});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -150,9 +151,16 @@ std::optional<ServerConfig> parseServerConfig(const QStringList &arguments, QStr
         *error = QStringLiteral("--reply-delay-ms must be a number of milliseconds");
         return std::nullopt;
     }
+    const qint64 maxBodyKib = settings.value(maxBody).toLongLong(&ok);
+    if (!ok || maxBodyKib < 1 || maxBodyKib > 1024 * 1024) {
+        *error = QStringLiteral("--max-body-kib must be a number of KiB from 1 to 1048576");
+        return std::nullopt;
+    }
+    config.bodyLimits.general = maxBodyKib * 1024;
     config.fixedSmsCode = parser.value(smsCode);
     // The upload secret comes from the environment so it never shows in a process list.
     config.uploadSecret = qgetenv("OVIX_UPLOAD_SECRET");
+    config.adminToken = qgetenv("OVIX_ADMIN_TOKEN");
     if (qEnvironmentVariableIsSet("OVIX_DEMO_PASSWORD") && !qEnvironmentVariable("OVIX_DEMO_PASSWORD").isEmpty())
         config.demoPassword = qEnvironmentVariable("OVIX_DEMO_PASSWORD");
     return config;

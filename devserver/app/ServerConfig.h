@@ -1,5 +1,7 @@
 #pragma once
 // Settings of one server run, from the command line and the environment.
+#include "http/RequestGate.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -19,8 +21,10 @@ struct ServerConfig {
     int pingIntervalSeconds = 30;
     int bindTimeoutSeconds = 20;     // a push connection that never binds is closed after this
     QString fixedSmsCode;            // tests: every verification code is this one
-    QByteArray uploadSecret;         // empty: a per-data-dir random secret in <data-dir>/upload-secret
-    int replyDelayMs = 1200;         // 小澜's thinking time before answering
+    QByteArray uploadSecret;
+    QByteArray adminToken;           // OVIX_ADMIN_TOKEN: the operator's endpoints; empty: they do not exist         // empty: a per-data-dir random secret in <data-dir>/upload-secret
+    int replyDelayMs = 1200;
+    BodyLimits bodyLimits;           // request bodies over these are refused before they are read         // 小澜's thinking time before answering
     QString demoPassword = QStringLiteral("ovix1234");   // OVIX_DEMO_PASSWORD overrides
     // PBKDF2 rounds for new password hashes. Not a command-line setting: only the in-process tests
     // lower it, so that their many logins stay fast under AddressSanitizer.

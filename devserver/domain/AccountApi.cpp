@@ -1,6 +1,7 @@
 // Login, logout, registration with a verification code, user look-ups and one's own profile.
 #include "domain/Apis.h"
 #include "domain/Context.h"
+#include "domain/Delivery.h"
 #include "domain/Ids.h"
 #include "domain/Passwords.h"
 #include "domain/Phone.h"
@@ -58,6 +59,13 @@ HttpResponse login(ServerContext &c, HttpRequest &request)
     if (!verifyPassword(digest, q.value(1).toString()))
         return fail(code::forbidden, QStringLiteral("密码错误"));
     const qint64 uid = q.value(0).toLongLong();
+    const QString stored = q.value(1).toString();
+    q.finish();
+    // Databases seeded before each demo account had its own salt share one hash among them; the first
+    // login with the right password gives the account a salt of its own.
+    if (c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM users WHERE password_hash = ?"), {stored}).toInt() > 1)
+        c.db.exec(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
+                  {hashPassword(digest, c.config.passwordRounds), uid});
     const QString token = c.sessions.issue(uid);
     return ok(userRecord(c.db, uid, uid), {{"token", token}});
 }
@@ -169,13 +177,27 @@ HttpResponse findUser(ServerContext &c, HttpRequest &request)
     return ok(userRecord(c.db, uid, request.userId));
 }
 
+// Stores a profile field and tells the friends and colleagues (103 name, 104 motto), who show it at once.
+void changeProfile(ServerContext &c, qint64 uid, const QString &column, const QString &action, const QString &value)
+{
+    Outbox outbox;
+    Transaction tx(c.db);
+    c.db.exec(QStringLiteral("UPDATE users SET %1 = ? WHERE id = ?").arg(column), {value, uid});
+    for (qint64 other : friendsAndColleagues(c.db, uid))
+        outbox.add(other, PushRecord{c.ids.next(), action, value, QString::number(uid), QString::number(other), QString(),
+                                     QString(), QStringLiteral("0"), nowMs()});
+    c.delivery.store(outbox);
+    tx.commit();
+    c.delivery.push(outbox);
+}
+
 // The profile edits take no user id: the session names whose profile it is, so nobody edits another's.
 HttpResponse editName(ServerContext &c, HttpRequest &request)
 {
     const QString name = queryString(request, QStringLiteral("name"), maxName).trimmed();
     if (name.isEmpty())
         badInput(QStringLiteral("昵称不能为空"));
-    c.db.exec(QStringLiteral("UPDATE users SET name = ? WHERE id = ?"), {name, request.userId});
+    changeProfile(c, request.userId, QStringLiteral("name"), QStringLiteral("103"), name);
     return ok(name);
 }
 
@@ -183,7 +205,7 @@ HttpResponse editName(ServerContext &c, HttpRequest &request)
 HttpResponse editMotto(ServerContext &c, HttpRequest &request)
 {
     const QString motto = queryString(request, QStringLiteral("motto"), maxMotto).trimmed();
-    c.db.exec(QStringLiteral("UPDATE users SET motto = ? WHERE id = ?"), {motto, request.userId});
+    changeProfile(c, request.userId, QStringLiteral("motto"), QStringLiteral("104"), motto);
     return ok(motto);
 }
 

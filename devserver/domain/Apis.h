@@ -22,5 +22,7 @@ void registerMomentApi(Router &router, ServerContext &context);
 void registerCommentApi(Router &router, ServerContext &context);
 void registerFavoriteApi(Router &router, ServerContext &context);
 void registerServiceAccountApi(Router &router, ServerContext &context);
+void registerOrganizationAdminApi(Router &router, ServerContext &context);
+void registerServiceAccountAdminApi(Router &router, ServerContext &context);
 
 } // namespace ovix

@@ -13,7 +13,6 @@
 
 #include <QHash>
 #include <QJsonObject>
-#include <QUrlQuery>
 #include <memory>
 
 namespace ovix {
@@ -83,18 +82,6 @@ Call &required(Call *call)
     return *call;
 }
 
-// The call requests are forms; the transmit requests are JSON. Both are read the same way.
-JsonBody fieldsOf(const HttpRequest &request)
-{
-    if (request.header("content-type").startsWith("application/json"))
-        return JsonBody(request);
-    QJsonObject fields;
-    // A form encodes spaces as "+", which QUrlQuery leaves as it is.
-    const QUrlQuery form(QString::fromUtf8(request.body).replace(QLatin1Char('+'), QLatin1Char(' ')));
-    for (const auto &[name, value] : form.queryItems(QUrl::FullyDecoded))
-        fields.insert(name, value);
-    return JsonBody(fields);
-}
 
 class CallApi {
 public:
@@ -103,7 +90,7 @@ public:
     HttpResponse place(HttpRequest &request, const QString &action)
     {
         const qint64 me = request.userId;
-        const qint64 peer = fieldsOf(request).id("targetId");
+        const qint64 peer = jsonOrFormBody(request).id("targetId");
         if (peer == me || !userExists(c.db, peer))
             notFound(QStringLiteral("对方不存在"));
         if (!areFriends(c.db, me, peer) && !areColleagues(c.db, me, peer))
@@ -121,7 +108,7 @@ public:
     HttpResponse answerRinging(HttpRequest &request, const QString &action, const QString &otherDevices)
     {
         const qint64 me = request.userId;
-        const qint64 caller = fieldsOf(request).id("targetId");
+        const qint64 caller = jsonOrFormBody(request).id("targetId");
         Call &call = required(m_book.find(caller, me, Stage::Ringing));
         if (action == QLatin1String("902"))
             call.stage = Stage::Accepted;
@@ -138,7 +125,7 @@ public:
     HttpResponse cancel(HttpRequest &request)
     {
         const qint64 me = request.userId;
-        const JsonBody fields = fieldsOf(request);
+        const JsonBody fields = jsonOrFormBody(request);
         const qint64 callee = fields.id("targetId");
         m_book.end(required(m_book.find(me, callee)));
         return relay(me, callee, QStringLiteral("906"), fields.optionalString("type", QStringLiteral("0"), 2));
@@ -147,7 +134,7 @@ public:
     HttpResponse hangup(HttpRequest &request)
     {
         const qint64 me = request.userId;
-        const qint64 peer = fieldsOf(request).id("targetId");
+        const qint64 peer = jsonOrFormBody(request).id("targetId");
         m_book.end(required(m_book.between(me, peer)));
         return relay(me, peer, QStringLiteral("905"));
     }
@@ -156,7 +143,7 @@ public:
     HttpResponse transmit(HttpRequest &request, const QString &action)
     {
         const qint64 me = request.userId;
-        const JsonBody body = fieldsOf(request);
+        const JsonBody body = jsonOrFormBody(request);
         const qint64 peer = body.id("uid");
         Call *call = action == QLatin1String("908")   ? m_book.find(me, peer, Stage::Accepted)
                      : action == QLatin1String("909") ? m_book.find(peer, me, Stage::Accepted)

@@ -42,6 +42,11 @@ HttpResponse notYours()
     return fail(code::forbidden, QStringLiteral("该文件已由他人上传，不能覆盖"));
 }
 
+HttpResponse collision()
+{
+    return fail(code::conflict, QStringLiteral("文件名与已有文件的路径冲突，请换一个文件名"), 409);
+}
+
 HttpResponse sign(ServerContext &c, HttpRequest &request)
 {
     const QString bucket = queryString(request, "bucket", 64);
@@ -53,6 +58,8 @@ HttpResponse sign(ServerContext &c, HttpRequest &request)
         return fail(code::forbidden, QStringLiteral("只能上传自己的图片"));
     if (!mayReplace(c, rule, bucket, key, request.userId))
         return notYours();
+    if (c.objects.collides(bucket, key))
+        return collision();
     const qint64 expires = nowMs() / 1000 + grantLifetimeSeconds;
     const QJsonObject parameters{{"bucket", bucket},
                                  {"key", key},
@@ -94,6 +101,8 @@ HttpResponse upload(ServerContext &c, HttpRequest &request)
     // Checked again: two grants for one free key may both be out, and only the first upload takes it.
     if (!mayReplace(c, rule, bucket, key, uploader))
         return notYours();
+    if (c.objects.collides(bucket, key))
+        return collision();
     Transaction tx(c.db);
     if (!rule.keyIsOwnerId)
         ObjectOwners(c.db, c.objects).recordOwner(bucket, key, uploader);

@@ -18,7 +18,6 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
-#include <QUrlQuery>
 #include <memory>
 
 namespace ovix {
@@ -45,17 +44,6 @@ struct Room {
 
 QString compact(const QJsonObject &o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 
-// Signalling requests are forms or JSON; both are read the same way.
-JsonBody fieldsOf(const HttpRequest &request)
-{
-    if (request.header("content-type").startsWith("application/json"))
-        return JsonBody(request);
-    QJsonObject fields;
-    const QUrlQuery form(QString::fromUtf8(request.body).replace(QLatin1Char('+'), QLatin1Char(' ')));
-    for (const auto &[name, value] : form.queryItems(QUrl::FullyDecoded))
-        fields.insert(name, value);
-    return JsonBody(fields);
-}
 
 QString tagOf(const JsonBody &body)
 {
@@ -87,7 +75,7 @@ public:
     HttpResponse start(HttpRequest &request, bool video)
     {
         const qint64 me = request.userId;
-        const JsonBody body = fieldsOf(request);
+        const JsonBody body = jsonOrFormBody(request);
         const QString tag = tagOf(body);
         const QHash<qint64, QString> member = memberMap(body, QStringLiteral("member"));
         expire();
@@ -116,7 +104,7 @@ public:
     HttpResponse answer(HttpRequest &request, const QString &action, const QString &otherDevices)
     {
         const qint64 me = request.userId;
-        const JsonBody body = fieldsOf(request);
+        const JsonBody body = jsonOrFormBody(request);
         const QString tag = tagOf(body);
         Room &room = invitedRoom(tag, me);
         room.invited.remove(me);
@@ -140,7 +128,7 @@ public:
     HttpResponse cancel(HttpRequest &request)
     {
         const qint64 me = request.userId;
-        const QString tag = tagOf(fieldsOf(request));
+        const QString tag = tagOf(jsonOrFormBody(request));
         Room room = callerRoom(tag, me);
         m_rooms.remove(tag);
         return relay(tag, room, me, room.invited + room.joined, QStringLiteral("919"));
@@ -149,7 +137,7 @@ public:
     HttpResponse quit(HttpRequest &request)
     {
         const qint64 me = request.userId;
-        const QString tag = tagOf(fieldsOf(request));
+        const QString tag = tagOf(jsonOrFormBody(request));
         Room &room = joinedRoom(tag, me);
         room.joined.remove(me);
         const Room copy = room;
@@ -161,7 +149,7 @@ public:
     HttpResponse finish(HttpRequest &request)
     {
         const qint64 me = request.userId;
-        const QString tag = tagOf(fieldsOf(request));
+        const QString tag = tagOf(jsonOrFormBody(request));
         Room room = callerRoom(tag, me);
         m_rooms.remove(tag);
         return relay(tag, room, me, room.joined + room.invited, QStringLiteral("924"));
@@ -171,7 +159,7 @@ public:
     HttpResponse add(HttpRequest &request)
     {
         const qint64 me = request.userId;
-        const JsonBody body = fieldsOf(request);
+        const JsonBody body = jsonOrFormBody(request);
         const QString tag = tagOf(body);
         Room &room = callerRoom(tag, me);
         const QHash<qint64, QString> fresh = memberMap(body, QStringLiteral("newMember"));
@@ -194,7 +182,7 @@ public:
     HttpResponse recall(HttpRequest &request)
     {
         const qint64 me = request.userId;
-        const JsonBody body = fieldsOf(request);
+        const JsonBody body = jsonOrFormBody(request);
         const QString tag = tagOf(body);
         Room &room = callerRoom(tag, me);
         const qint64 uid = body.id(QStringLiteral("uid"));
@@ -210,7 +198,7 @@ public:
     HttpResponse switched(HttpRequest &request, const QString &action)
     {
         const qint64 me = request.userId;
-        const JsonBody body = fieldsOf(request);
+        const JsonBody body = jsonOrFormBody(request);
         const QString tag = tagOf(body);
         const Room &room = joinedRoom(tag, me);
         const QString value = body.optionalString(QStringLiteral("value"), QStringLiteral("true"), 5) == QLatin1String("false")
@@ -223,7 +211,7 @@ public:
     HttpResponse microphones(HttpRequest &request, const QString &action)
     {
         const qint64 me = request.userId;
-        const QString tag = tagOf(fieldsOf(request));
+        const QString tag = tagOf(jsonOrFormBody(request));
         const Room &room = callerRoom(tag, me);
         return relay(tag, room, me, room.joined, action);
     }
@@ -232,7 +220,7 @@ public:
     HttpResponse transmit(HttpRequest &request, const QString &action)
     {
         const qint64 me = request.userId;
-        const JsonBody body = fieldsOf(request);
+        const JsonBody body = jsonOrFormBody(request);
         const QString tag = tagOf(body);
         const Room &room = joinedRoom(tag, me);
         const qint64 peer = body.id(QStringLiteral("uid"));

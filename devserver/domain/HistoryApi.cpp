@@ -1,7 +1,8 @@
 // Server-side history ("漫游记录"): one-to-one and group messages, newest first, 20 per page,
-// older pages by `fromId`.
+// older pages by `fromId`. Burned messages are not kept.
 #include "domain/Apis.h"
 #include "domain/Context.h"
+#include "domain/MessageService.h"
 #include "domain/Records.h"
 #include "http/Envelope.h"
 #include "http/JsonFields.h"
@@ -61,6 +62,7 @@ HttpResponse page(Database &db, const QString &where, QVariantList values, std::
 
 HttpResponse p2p(ServerContext &c, HttpRequest &request)
 {
+    c.messages.purgeBurned();
     const qint64 me = request.userId;
     const qint64 peer = queryId(request, "id");
     return page(c.db, QStringLiteral("kind = 0 AND ((sender = ? AND target = ?) OR (sender = ? AND target = ?))"),
@@ -72,6 +74,7 @@ HttpResponse group(ServerContext &c, HttpRequest &request)
     const qint64 groupId = queryId(request, "id");
     if (!isGroupMember(c.db, groupId, request.userId))
         return fail(code::forbidden, QStringLiteral("您不在该群中"));
+    c.messages.purgeBurned();
     return page(c.db, QStringLiteral("kind = 3 AND target = ?"), {groupId}, optionalQueryId(request, "fromId"), true,
                 request.userId);
 }

@@ -233,6 +233,30 @@ QList<qint64> MessageService::ownedIds(int kind, qint64 sender, qint64 target, c
     return owned;
 }
 
+// The first read starts a burn message's countdown; once it has run out the message is gone from the
+// history of everyone in the conversation (see purgeBurned).
+void MessageService::startBurning(const QList<qint64> &ids)
+{
+    QSqlQuery update = m_db.prepare(
+        QStringLiteral("UPDATE messages SET burn_at = ? + age * 1000 WHERE id = ? AND age > 0 AND burn_at = 0"));
+    const qint64 now = nowMs();
+    for (qint64 id : ids)
+        m_db.run(update, {now, id});
+}
+
+void MessageService::purgeBurned()
+{
+    const qint64 now = nowMs();
+    Transaction tx(m_db);
+    // Copies still waiting in offline lists (the sender's other devices, a member who has not fetched
+    // yet) go too, so no device brings a burned message back.
+    m_db.exec(QStringLiteral("DELETE FROM offline_records WHERE action IN ('0', '3', '109', '320') AND id IN "
+                             "(SELECT id FROM messages WHERE burn_at > 0 AND burn_at <= ?)"),
+              {now});
+    m_db.exec(QStringLiteral("DELETE FROM messages WHERE burn_at > 0 AND burn_at <= ?"), {now});
+    tx.commit();
+}
+
 int MessageService::reportRead(qint64 reader, qint64 peer, const QList<qint64> &messageIds)
 {
     const QList<qint64> ids = ownedIds(userKind, peer, reader, messageIds);
@@ -241,7 +265,11 @@ int MessageService::reportRead(qint64 reader, qint64 peer, const QList<qint64> &
     Outbox outbox;
     outbox.add(peer, PushRecord{m_ids.next(), "100", joinIds(ids), idText(reader), idText(peer), QString(), QString(),
                                 "0", nowMs()});
-    m_delivery.send(outbox);
+    Transaction tx(m_db);
+    startBurning(ids);
+    m_delivery.store(outbox);
+    tx.commit();
+    m_delivery.push(outbox);
     return int(ids.size());
 }
 
@@ -250,6 +278,7 @@ int MessageService::reportGroupRead(qint64 reader, qint64 groupId, const QHash<q
     if (!isGroupMember(m_db, groupId, reader))
         forbidden(QStringLiteral("您不在该群中"));
     Outbox outbox;
+    QList<qint64> burning;
     int counted = 0;
     for (auto it = byMember.cbegin(); it != byMember.cend(); ++it) {
         if (it.key() == reader)
@@ -258,10 +287,15 @@ int MessageService::reportGroupRead(qint64 reader, qint64 groupId, const QHash<q
         if (ids.isEmpty())
             continue;
         counted += int(ids.size());
+        burning << ids;
         outbox.add(it.key(), PushRecord{m_ids.next(), "321", joinIds(ids), idText(groupId), idText(it.key()),
                                         idText(reader), QString(), "0", nowMs()});
     }
-    m_delivery.send(outbox);
+    Transaction tx(m_db);
+    startBurning(burning);
+    m_delivery.store(outbox);
+    tx.commit();
+    m_delivery.push(outbox);
     return counted;
 }
 

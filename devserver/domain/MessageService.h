@@ -49,6 +49,8 @@ public:
     // Ids the reader may report are kept; others are silently ignored. Answers how many counted.
     int reportRead(qint64 reader, qint64 peer, const QList<qint64> &messageIds);
     int reportGroupRead(qint64 reader, qint64 groupId, const QHash<qint64, QList<qint64>> &byMember);
+    // Drops burn-after-reading messages whose time after the first read has run out.
+    void purgeBurned();
 
 private:
     Sent appendToUser(qint64 from, qint64 to, const Draft &draft, Outbox &outbox);
@@ -56,6 +58,7 @@ private:
     void checkMayWriteTo(qint64 from, qint64 to);
     void checkMayWriteInGroup(qint64 from, qint64 groupId);
     QList<qint64> ownedIds(int kind, qint64 sender, qint64 target, const QList<qint64> &ids);
+    void startBurning(const QList<qint64> &ids);
 
     Database &m_db;
     IdGenerator &m_ids;

@@ -78,6 +78,23 @@ bool areFriends(Database &db, qint64 a, qint64 b)
     return db.scalar(QStringLiteral("SELECT 1 FROM friends WHERE uid = ? AND friend_id = ?"), {a, b}).isValid();
 }
 
+QList<qint64> friendsAndColleagues(Database &db, qint64 uid)
+{
+    QSqlQuery q = db.exec(QStringLiteral(R"(
+        SELECT uid FROM friends WHERE friend_id = ?
+        UNION
+        SELECT mb.uid FROM department_members ma JOIN departments da ON da.id = ma.department_id
+                      JOIN departments db ON db.organization_id = da.organization_id
+                      JOIN department_members mb ON mb.department_id = db.id
+        WHERE ma.uid = ?)"),
+                          {uid, uid});
+    QList<qint64> out;
+    while (q.next())
+        if (q.value(0).toLongLong() != uid)
+            out << q.value(0).toLongLong();
+    return out;
+}
+
 bool areColleagues(Database &db, qint64 a, qint64 b)
 {
     return db.scalar(QStringLiteral(R"(

@@ -19,6 +19,8 @@ QString userName(Database &db, qint64 uid);
 bool userExists(Database &db, qint64 uid);
 bool areFriends(Database &db, qint64 a, qint64 b);
 bool areColleagues(Database &db, qint64 a, qint64 b);
+// Everybody who counts `uid` as a friend or shares an organization with them (not `uid` itself).
+QList<qint64> friendsAndColleagues(Database &db, qint64 uid);
 
 // Group record with memberList and robotList; webhooks that are server paths get `publicBase`.
 QJsonObject groupRecord(Database &db, qint64 groupId, const QString &publicBase);

@@ -24,24 +24,11 @@ HttpRequest convert(const QHttpServerRequest &request)
     out.path = request.url().path(QUrl::FullyDecoded);
     if (out.path.isEmpty())
         out.path = QStringLiteral("/");
-    out.query = request.query();
+    out.query = FormFields::parse(request.url().query(QUrl::FullyEncoded).toLatin1());
     for (const auto &[name, value] : request.headers())
         out.headers.insert(name.toLower(), value);
     out.body = request.body();
     return out;
-}
-
-void addCorsHeaders(const QByteArray &origin, HttpResponse &response)
-{
-    response.addHeader("Vary", "Origin");
-    if (origin.isEmpty() || !isAllowedOrigin(origin))
-        return;
-    response.addHeader("Access-Control-Allow-Origin", origin);
-    response.addHeader("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS");
-    response.addHeader("Access-Control-Allow-Headers",
-                             "access-token, content-type, x-app-language, x-app-type, x-app-version");
-    response.addHeader("Access-Control-Expose-Headers", "Content-Disposition");
-    response.addHeader("Access-Control-Max-Age", "600");
 }
 
 } // namespace
@@ -49,6 +36,17 @@ void addCorsHeaders(const QByteArray &origin, HttpResponse &response)
 HttpFrontend::HttpFrontend(Dispatch dispatch, QObject *parent)
     : QAbstractHttpServer(parent), m_dispatch(std::move(dispatch))
 {
+}
+
+quint16 HttpFrontend::listenGated(const QHostAddress &address, quint16 port, BodyLimits limits)
+{
+    auto *server = new GatedTcpServer(limits, this);
+    if (!server->listen(address, port)) {
+        delete server;
+        return 0;
+    }
+    bind(server);
+    return server->serverPort();
 }
 
 bool HttpFrontend::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)

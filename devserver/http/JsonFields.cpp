@@ -112,6 +112,18 @@ QJsonObject JsonBody::subObject(const QString &key) const
     return value.toObject();
 }
 
+JsonBody jsonOrFormBody(const HttpRequest &request)
+{
+    if (request.header("content-type").startsWith("application/json"))
+        return JsonBody(request);
+    QJsonObject fields;
+    const FormFields form = FormFields::parse(request.body);
+    for (const auto &[name, value] : form.items())
+        if (!fields.contains(name))
+            fields.insert(name, value);
+    return JsonBody(fields);
+}
+
 QString queryString(const HttpRequest &request, const QString &key, int maxLength)
 {
     if (!request.hasQuery(key))

@@ -30,6 +30,9 @@ private:
     QJsonObject m_object;
 };
 
+// The fields of a JSON body, or of a form body (any other content type) as text fields.
+JsonBody jsonOrFormBody(const HttpRequest &request);
+
 // Query-string readers with the same rules.
 QString queryString(const HttpRequest &request, const QString &key, int maxLength = 1024);
 qint64 queryId(const HttpRequest &request, const QString &key);

@@ -2,7 +2,10 @@
 
 #include "domain/Ids.h"
 #include "http/Cors.h"
+#include "push/ClientFrameCheck.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
@@ -18,8 +21,10 @@ constexpr qint64 maxIncomingFrame = 64 * 1024;
 
 PushServer::PushServer(Options options, BindCheck bindCheck, QObject *parent)
     : QObject(parent), m_options(options), m_bindCheck(std::move(bindCheck)),
+      m_listener(new QTcpServer(this)),
       m_server(new QWebSocketServer(QStringLiteral("ovix-push"), QWebSocketServer::NonSecureMode, this))
 {
+    connect(m_listener, &QTcpServer::newConnection, this, &PushServer::acceptTcp);
     // Pages may connect only from our own origins; programs without an Origin header may too. The desktop
     // host's pages live under a custom scheme, whose WebSocket handshakes carry the opaque origin "null"; a
     // connection still has to bind its own account with that account's session token before anything is
@@ -45,13 +50,39 @@ PushServer::~PushServer()
     }
 }
 
-bool PushServer::listen(const QHostAddress &address, quint16 port) { return m_server->listen(address, port); }
+bool PushServer::listen(const QHostAddress &address, quint16 port) { return m_listener->listen(address, port); }
 
-quint16 PushServer::port() const { return m_server->serverPort(); }
+quint16 PushServer::port() const { return m_listener->serverPort(); }
+
+void PushServer::closeAll()
+{
+    m_listener->close();
+    m_pingTimer.stop();
+    const auto sockets = m_connections.keys();
+    for (QWebSocket *socket : sockets)
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("server stopping"));
+}
+
+void PushServer::acceptTcp()
+{
+    while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
+        m_handshaking.append(new ClientFrameCheck(socket));
+        m_server->handleConnection(socket);
+    }
+}
 
 void PushServer::accept()
 {
     while (QWebSocket *socket = m_server->nextPendingConnection()) {
+        // The WebSocket does not tell which connection it came from; on one machine the peer's port does.
+        m_handshaking.removeAll(nullptr);
+        for (qsizetype i = 0; i < m_handshaking.size(); ++i) {
+            QTcpSocket *raw = m_handshaking[i]->socket();
+            if (raw->peerPort() == socket->peerPort() && raw->peerAddress() == socket->peerAddress()) {
+                m_handshaking.takeAt(i)->attach();
+                break;
+            }
+        }
         socket->setMaxAllowedIncomingMessageSize(maxIncomingFrame);
         socket->setMaxAllowedIncomingFrameSize(maxIncomingFrame);
         // The frames carry no credentials, so the session token rides on the URL. A socket without one

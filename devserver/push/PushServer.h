@@ -8,14 +8,18 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <functional>
 
+class QTcpServer;
 class QWebSocket;
 class QWebSocketServer;
 
 namespace ovix {
+
+class ClientFrameCheck;
 
 class PushServer : public QObject, public PushSink {
     Q_OBJECT
@@ -38,6 +42,9 @@ public:
     QString currentDevice(qint64 uid) const override;
     QList<qint64> usersTagged(const QString &tag) const;
     int boundConnections() const;
+    int openConnections() const { return int(m_connections.size()); }
+    // Stops listening and closes every connection with "going away".
+    void closeAll();
 
 private:
     struct Connection {
@@ -49,6 +56,7 @@ private:
         bool awaitingPong = false;
     };
 
+    void acceptTcp();
     void accept();
     void onBinary(QWebSocket *socket, const QByteArray &frame);
     void onRequest(QWebSocket *socket, const SentRequest &request);
@@ -59,9 +67,11 @@ private:
 
     Options m_options;
     BindCheck m_bindCheck;
+    QTcpServer *m_listener;   // takes connections and puts a frame check on each before the WebSocket server
     QWebSocketServer *m_server;
     QTimer m_pingTimer;
     QHash<QWebSocket *, Connection> m_connections;
+    QList<QPointer<ClientFrameCheck>> m_handshaking;   // connections whose WebSocket does not exist yet
     QHash<qint64, QString> m_currentDevice;
 };
 

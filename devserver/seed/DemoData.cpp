@@ -35,12 +35,11 @@ void seedPeople(Database &db, ObjectStore &objects, const QString &password, int
 {
     const QString digest = QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
     const qint64 now = nowMs();
-    // Every demo account shares the published demo password, so one slow hash serves them all.
-    const QString passwordHash = hashPassword(digest, passwordRounds);
+    // The demo accounts share a password, not a salt: each hash stands on its own.
     for (const DemoUser &u : users) {
         db.exec(QStringLiteral(R"(INSERT INTO users (id, telephone, name, password_hash, motto, gender, created)
                                   VALUES (?, ?, ?, ?, ?, ?, ?))"),
-                {u.id, QString::fromLatin1(u.phone), QString::fromUtf8(u.name), passwordHash,
+                {u.id, QString::fromLatin1(u.phone), QString::fromUtf8(u.name), hashPassword(digest, passwordRounds),
                  QString::fromUtf8(u.motto), QString::fromLatin1(u.gender), now});
         objects.put(QStringLiteral("ovix-user-icon"), QString::number(u.id),
                     badgePicture(QString::fromUtf8(u.name).left(1), QString::fromLatin1(u.color)));

@@ -50,6 +50,20 @@ QString ObjectStore::pathOf(const QString &bucket, const QString &key) const
     return m_root + '/' + bucket + '/' + key;
 }
 
+bool ObjectStore::collides(const QString &bucket, const QString &key) const
+{
+    if (QFileInfo(pathOf(bucket, key)).isDir())
+        return true;
+    QString folder = key;
+    for (qsizetype slash = folder.lastIndexOf('/'); slash > 0; slash = folder.lastIndexOf('/')) {
+        folder.truncate(slash);
+        const QFileInfo info(pathOf(bucket, folder));
+        if (info.exists() && !info.isDir())
+            return true;
+    }
+    return false;
+}
+
 bool ObjectStore::put(const QString &bucket, const QString &key, const QByteArray &data)
 {
     if (!ObjectStore::bucket(bucket) || !isValidKey(key))

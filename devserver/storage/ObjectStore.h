@@ -19,6 +19,9 @@ public:
     static std::optional<BucketRule> bucket(const QString &name);
     static bool isValidKey(const QString &key);
 
+    // A key that would need an existing file as its folder, or that names an existing folder, cannot be
+    // stored ("a/b" is a file and "a/b/c" is asked for, or the reverse).
+    bool collides(const QString &bucket, const QString &key) const;
     // Writes atomically; false on an I/O failure (nothing is left half-written).
     bool put(const QString &bucket, const QString &key, const QByteArray &data);
     // Path of a stored file, or nothing.

@@ -170,7 +170,8 @@ void createSchema(Database &db)
              extra TEXT NOT NULL DEFAULT '',
              age INTEGER NOT NULL DEFAULT 0,
              created INTEGER NOT NULL,
-             revoked INTEGER NOT NULL DEFAULT 0))",
+             revoked INTEGER NOT NULL DEFAULT 0,
+             burn_at INTEGER NOT NULL DEFAULT 0))",
         R"(CREATE INDEX IF NOT EXISTS messages_by_target ON messages (kind, target, id))",
         R"(CREATE INDEX IF NOT EXISTS messages_by_sender ON messages (kind, sender, id))",
         // Records pushed to a user and not yet acknowledged, oldest first by seq.
@@ -216,6 +217,8 @@ void createSchema(Database &db)
     addColumnIfMissing(db, QStringLiteral("codes"), QStringLiteral("attempts INTEGER NOT NULL DEFAULT 0"));
     addColumnIfMissing(db, QStringLiteral("codes"), QStringLiteral("issued INTEGER NOT NULL DEFAULT 0"));
     addColumnIfMissing(db, QStringLiteral("moments"), QStringLiteral("visible_type INTEGER NOT NULL DEFAULT 0"));
+    // burn_at: when a burn-after-reading message is gone for both people (0: not read yet, or no burn).
+    addColumnIfMissing(db, QStringLiteral("messages"), QStringLiteral("burn_at INTEGER NOT NULL DEFAULT 0"));
     tx.commit();
 }
 

@@ -3,6 +3,7 @@
 #include "store/Database.h"
 
 #include <QFile>
+#include <QSet>
 #include <QUrl>
 
 using namespace ovix;
@@ -120,6 +121,35 @@ TEST_F(Accounts, PasswordDigestsAreNeverStored)
     EXPECT_TRUE(everything.contains("pbkdf2-sha256$1000$"));
 }
 
+TEST_F(Accounts, EveryAccountHasItsOwnSaltAndSharedOnesAreReplacedAtLogin)
+{
+    const auto hashes = [&] {
+        Database db;
+        db.open(server->config().databasePath());
+        QSqlQuery q = db.exec("SELECT password_hash FROM users ORDER BY id");
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    const QStringList seeded = hashes();
+    ASSERT_EQ(seeded.size(), 5);
+    EXPECT_EQ(QSet<QString>(seeded.begin(), seeded.end()).size(), 5);
+
+    // A database from before: every demo account carries the same hash. Logins keep working and each
+    // account that logs in leaves the shared hash behind.
+    changeData(server->config().databasePath(), "UPDATE users SET password_hash = '" + seeded[1] + "'");
+    login("13800000001");
+    login("13800000002");
+    const QStringList after = hashes();
+    EXPECT_NE(after[1], after[2]);
+    EXPECT_NE(after[1], seeded[1]);
+    EXPECT_EQ(after[3], seeded[1]);   // not logged in yet: untouched, still works
+    login("13800000003");
+    login("13800000001");
+    EXPECT_EQ(http->send("POST", "/user/login?telephone=%2B8613800000002&password=" + md5("wrong")).code(), 403);
+}
+
 TEST_F(Accounts, UserLookUps)
 {
     const QByteArray token = login("13800000001");
@@ -227,4 +257,42 @@ TEST_F(Accounts, ProfileEditsChangeOnlyTheCallersOwnRecord)
             EXPECT_EQ(answer.code(), r.code) << r.path.toStdString();
     }
     EXPECT_EQ(http->get("/user/10001", lin).data()["name"].toString(), "林小晓");   // refusals changed nothing
+}
+
+TEST_F(Accounts, NameAndMottoChangesReachFriendsAndColleaguesLive)
+{
+    ASSERT_EQ(http->get("/code/register/+8613900000002").code(), 200);
+    const HttpResult stranger = http->post("/user/register", registerForm("+8613900000002", "123456"));
+    ASSERT_EQ(stranger.code(), 200);
+    const QByteArray strangerToken = stranger.envelope["token"].toString().toLatin1();
+
+    const QByteArray lin = login("13800000001");
+    const QByteArray chen = login("13800000002");
+    PushClient chenDevice(pushUrl(chen));
+    ASSERT_EQ(chenDevice.bind(chenmo), "200");
+    ASSERT_EQ(http->send("PATCH", "/user/name?name=Lin+Xiao+%E6%9E%97%E6%99%93", {}, lin).code(), 200);
+    ASSERT_EQ(http->send("PATCH", "/user/motto?motto=a+%2B+b", {}, lin).code(), 200);
+
+    const auto live = chenDevice.waitFor("103", "10001");
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->content, "Lin Xiao 林晓");
+    EXPECT_EQ(live->receiver, "10002");
+    ASSERT_TRUE(chenDevice.waitFor("104", "10001"));
+    EXPECT_EQ(chenDevice.waitFor("104", "10001")->content, "a + b");
+
+    // 小澜 is only a friend, 赵磊 only a colleague; the stranger and 林晓 herself hear nothing.
+    const struct {
+        const char *phone;
+        QByteArray token;
+        bool told;
+    } people[] = {{"13800000000", {}, true}, {"13800000002", chen, true}, {"13800000003", {}, true},
+                  {"13800000004", {}, true}, {"13800000001", lin, false}, {"13900000002", strangerToken, false}};
+    for (const auto &p : people) {
+        const QByteArray token = p.token.isEmpty() ? login(p.phone) : p.token;
+        QStringList changes;
+        for (const QJsonValue &r : array(http->get("/message/lookup/offline", token).data()))
+            if (r["sender"].toString() == "10001" && (r["action"] == "103" || r["action"] == "104"))
+                changes << r["action"].toString() + ":" + r["content"].toString();
+        EXPECT_EQ(changes, p.told ? QStringList({"103:Lin Xiao 林晓", "104:a + b"}) : QStringList()) << p.phone;
+    }
 }

@@ -12,7 +12,8 @@ TEST(Config, ReadsTheRunScriptsArguments)
 {
     QString error;
     const auto config = parseServerConfig({"devserver", "--http-port", "8080", "--push-port", "8081", "--data-dir",
-                                           "/tmp/d", "--client-dir", "/tmp/c", "--demo", "--demo-chats", "--ping-interval", "5"},
+                                           "/tmp/d", "--client-dir", "/tmp/c", "--demo", "--demo-chats", "--ping-interval", "5",
+                                           "--max-body-kib", "64"},
                                           &error);
     ASSERT_TRUE(config) << error.toStdString();
     EXPECT_EQ(config->httpPort, 8080);
@@ -23,6 +24,8 @@ TEST(Config, ReadsTheRunScriptsArguments)
     EXPECT_TRUE(config->demoChats);
     EXPECT_EQ(config->pingIntervalSeconds, 5);
     EXPECT_EQ(config->bindAddress.toString(), "127.0.0.1");
+    EXPECT_EQ(config->bodyLimits.general, 64 * 1024);
+    EXPECT_GT(config->bodyLimits.upload, 50 * 1024 * 1024);   // the largest bucket fits
 }
 
 TEST(Config, RefusesBadArguments)
@@ -34,6 +37,7 @@ TEST(Config, RefusesBadArguments)
         {"devserver", "--data-dir", "/tmp/d", "--ping-interval", "0"},
         {"devserver", "--data-dir", "/tmp/d", "--host", "not-an-address"},
         {"devserver", "--data-dir", "/tmp/d", "--no-such-flag"},
+        {"devserver", "--data-dir", "/tmp/d", "--max-body-kib", "0"},
     };
     for (const QStringList &arguments : cases) {
         QString error;

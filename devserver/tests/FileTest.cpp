@@ -166,3 +166,24 @@ TEST_F(Files, UpdateManifestAndInstallerFromTheUpdateDir)
     EXPECT_EQ(http->get("/app/download/ovix-im-3.3.0.tar.gz").body, "installer-bytes");
     EXPECT_EQ(http->get("/app/download/%2E%2E%2Fdevserver.sqlite").status, 404);
 }
+
+TEST_F(Files, AKeyThatCollidesWithAnotherKeysFolderIsAClearConflict)
+{
+    const struct {
+        const char *first;
+        const char *second;
+    } cases[] = {{"a/b", "a/b/c.png"}, {"x/y/z.png", "x/y"}, {"p/q.png", "p/q.png/r/s.png"}};
+    for (const auto &c : cases) {
+        // Both grants are out before either file exists, so the upload has to check as well as the grant.
+        const QJsonObject first = grant("ovix-chat-space", c.first)["parameters"].toObject();
+        const QJsonObject second = grant("ovix-chat-space", c.second)["parameters"].toObject();
+        ASSERT_EQ(upload(first, "one").code(), 200) << c.first;
+        const HttpResult refusedGrant = sign("ovix-chat-space", c.second, token);
+        EXPECT_EQ(refusedGrant.status, 409) << c.second;
+        EXPECT_EQ(refusedGrant.code(), 409) << c.second;
+        const HttpResult refusedUpload = upload(second, "two");
+        EXPECT_EQ(refusedUpload.status, 409) << c.second;
+        EXPECT_EQ(refusedUpload.code(), 409) << c.second;
+        EXPECT_EQ(http->get(QString("/file/ovix-chat-space/") + c.first).body, "one") << c.first;
+    }
+}

@@ -245,6 +245,39 @@ TEST_F(Messages, HistoryPagesNewestFirstByFromId)
     EXPECT_EQ(array(http->get("/message/lookup/group?id=2", wang).data()).at(0)["extra"].toString(), "10002");
 }
 
+TEST_F(Messages, BurnedMessagesLeaveTheHistoryOfBothPeopleOnceTheirTimeAfterReadingIsUp)
+{
+    const auto contents = [&](const QString &path, const QByteArray &token) {
+        QStringList out;
+        for (const QJsonValue &r : array(http->get(path, token).data()))
+            out << r["content"].toString();
+        return out;
+    };
+    const qint64 kept = sendTo(chenmo, "kept", lin).data().toInteger();
+    const qint64 burn = sendTo(chenmo, "burn after reading", lin, 1).data().toInteger();
+    const qint64 unread = sendTo(chenmo, "burns once read", lin, 1).data().toInteger();
+    const qint64 groupBurn = http->post("/message/group", {{"content", "group burn"}, {"format", 0}, {"title", "{}"},
+                                                           {"groupId", 2}, {"age", 1}}, chen).data().toInteger();
+    ASSERT_GT(kept, 0);
+    ASSERT_GT(groupBurn, 0);
+    const QString p2p = "/message/lookup/p2p?id=";
+    EXPECT_EQ(contents(p2p + "10002", lin), QStringList({"burns once read", "burn after reading", "kept"}));
+
+    ASSERT_EQ(http->post("/message/read", {{"idList", QJsonArray{kept, burn}}, {"uid", linxiao}}, chen).code(), 200);
+    ASSERT_EQ(http->post("/message/read/group", {{"content", QJsonObject{{"10002", QJsonArray{groupBurn}}}}, {"groupId", 2}}, wang).code(), 200);
+    // Read, but its second is not up yet.
+    EXPECT_TRUE(contents(p2p + "10001", chen).contains("burn after reading"));
+    waitUntil([] { return false; }, 1100);
+    for (const auto &[path, token] : {std::pair{p2p + "10002", lin}, std::pair{p2p + "10001", chen}})
+        EXPECT_EQ(contents(path, token), QStringList({"burns once read", "kept"})) << path.toStdString();
+    for (const QByteArray &member : {lin, chen, wang})
+        EXPECT_FALSE(contents("/message/lookup/group?id=2", member).contains("group burn"));
+    // The copies still waiting for the sender's other devices are gone with it.
+    for (const QJsonValue &r : offline(lin))
+        EXPECT_NE(r["id"].toInteger(), burn);
+    Q_UNUSED(unread);
+}
+
 TEST_F(Messages, RobotAnswersAMentionInItsGroup)
 {
     const QJsonObject group = http->get("/group/1", lin).data().toObject();

@@ -2,6 +2,8 @@
 #include "TestServer.h"
 #include "push/PushServer.h"
 
+#include <QTcpSocket>
+
 using namespace ovix;
 using namespace ovix::test;
 
@@ -154,5 +156,65 @@ TEST_F(Push, PagesConnectFromOurOriginsAndTheHostsOpaqueOneOnly)
         waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState || socket.state() == QAbstractSocket::UnconnectedState; });
         EXPECT_EQ(socket.state() == QAbstractSocket::ConnectedState, allowed) << origin;
         socket.abort();
+    }
+}
+
+namespace {
+
+// A WebSocket frame as a client writes it, masked or (wrongly) not.
+QByteArray clientFrame(const QByteArray &payload, bool masked)
+{
+    QByteArray frame;
+    frame += char(0x82);
+    const char maskBit = masked ? char(0x80) : char(0);
+    if (payload.size() < 126) {
+        frame += char(maskBit | char(payload.size()));
+    } else {
+        frame += char(maskBit | 126);
+        frame += char((payload.size() >> 8) & 0xff);
+        frame += char(payload.size() & 0xff);
+    }
+    if (!masked)
+        return frame + payload;
+    const char key[4] = {0x11, 0x22, 0x33, 0x44};
+    frame.append(key, 4);
+    for (qsizetype i = 0; i < payload.size(); ++i)
+        frame += char(payload[i] ^ key[i % 4]);
+    return frame;
+}
+
+} // namespace
+
+TEST_F(Push, AnUnmaskedClientFrameFailsTheConnection)
+{
+    const QByteArray lin = login("13800000001");
+    const QByteArray bind = frames::sentBody(SentRequest{QStringLiteral("client_bind"), 1700000000000,
+                                                         {{"uid", QString::number(linxiao)}, {"deviceId", "raw"}}});
+    for (const bool masked : {true, false}) {
+        QTcpSocket socket;
+        QByteArray received;
+        QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, server->pushPort());
+        ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+        const QUrl url(pushUrl(lin));
+        socket.write("GET /?" + url.query(QUrl::FullyEncoded).toLatin1() +
+                     " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        ASSERT_TRUE(waitUntil([&] { return received.contains("\r\n\r\n"); }));
+        ASSERT_TRUE(received.startsWith("HTTP/1.1 101")) << received.toStdString();
+        received.clear();
+        // A masked ping answer first, then the bind, split across two writes.
+        const QByteArray frame = clientFrame(frames::pong(), true) + clientFrame(bind, masked);
+        socket.write(frame.left(frame.size() - 5));
+        socket.flush();
+        waitUntil([] { return false; }, 50);
+        socket.write(frame.right(5));
+        if (masked) {
+            EXPECT_TRUE(waitUntil([&] { return received.startsWith(char(0x82)); })) << "the bind is answered";
+            EXPECT_EQ(socket.state(), QAbstractSocket::ConnectedState);
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
+            EXPECT_EQ(received.left(4), QByteArray("\x88\x02\x03\xea", 4)) << "close frame 1002, and no answer to the bind";
+        }
     }
 }
