@@ -8,6 +8,7 @@ import {
   DisturbService,
   FriendService,
   initUserDatabase,
+  MemberService,
   OrgRelationService,
   ReplyService,
   UserService,
@@ -103,6 +104,33 @@ const record = (action: string, sender: number, content = '', timestamp = 500) =
 });
 
 describe('friend events', () => {
+  it('a new name shows at once in the conversation entry, the member rows and the contacts; a motto only in the profile', async () => {
+    await insertFriend(7, { id: 7, name: 'Amy', motto: 'old' });
+    await ReplyService.insert([
+      { sender: 7, receiver: 1, type: 'chat', action: '0', name: 'Amy', alias: '', updatetime: 1 },
+      { sender: 7, receiver: 1, type: 'group', action: '3', name: '群7', alias: '', updatetime: 2 },
+    ]);
+    await MemberService.insert([{ groupId: 3, uid: 7, name: 'Amy', type: 0, remove: 0 }]);
+    const { d, on } = deps();
+
+    await on['103'](record('103', 7, 'Amy Lin + 林 & co'));
+    const chat = (await ReplyService.getTable({ type: 'chat', sender: 7 }))[0];
+    expect(chat.name).toBe('Amy Lin + 林 & co');
+    expect((await ReplyService.getTable({ type: 'group', sender: 7 }))[0].name).toBe('群7');
+    expect((await MemberService.getTable({ uid: 7 }))[0].name).toBe('Amy Lin + 林 & co');
+    expect((await FriendService.getTable({ id: 7 }))[0]).toMatchObject({ name: 'Amy Lin + 林 & co', motto: 'old' });
+    expect(d.emit).toHaveBeenCalledWith('updateReply', { chatid: 7 });
+    expect(d.emit).toHaveBeenCalledWith('RefreshBook', { id: 7 });
+    expect(d.refresh).toHaveBeenCalledWith({ list: true });
+
+    const emit = vi.fn();
+    const motto = deps({ emit }).on;
+    await motto['104'](record('104', 7, '新签名'));
+    expect((await UserService.getTable({ id: 7 }))[0]).toMatchObject({ motto: '新签名' });
+    expect(emit).toHaveBeenCalledWith('refreshUser', { id: 7 });
+    expect(emit).not.toHaveBeenCalledWith('updateReply', expect.anything());
+  });
+
   it('a second request replaces the first and is unread again; an unknown requester is dropped', async () => {
     const { d, on } = deps();
     await on['105'](record('105', 7, '你好', 500));

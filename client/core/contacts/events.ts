@@ -1,6 +1,6 @@
 // What the friend and organization records of the push stream do (103 to 107, 400 to 406): the local store
 // changes first, then the views hear of it on the bus. `sender` is the other person.
-import { ReplyService } from '../db';
+import { MemberService, ReplyService } from '../db';
 import type { InboundRecord } from '../dispatch/message-row';
 import type { Envelope } from '../db/initialize';
 import { deleteLocalFriend, editUserNameMotto, insertFriend } from './relations';
@@ -32,14 +32,28 @@ async function fetchPerson(deps: ContactEventDeps, id: number): Promise<Record<s
   return data && typeof data === 'object' && data.id !== undefined ? data : null;
 }
 
-/** 103 and 104: a person changed their name or signature (the new text is the content). */
+/**
+ * 103 and 104: a person changed their name or signature (the new text is the content). A new name also
+ * goes where names are shown without asking Users again: their conversation entry (list row and chat
+ * header) and their rows as a group member, so it shows at once, not after the next sync.
+ */
 async function profileChanged(r: InboundRecord, deps: ContactEventDeps, field: 'name' | 'motto'): Promise<void> {
   const id = idOf(r);
   const person = await fetchPerson(deps, id);
   if (!person) return;
   const values = { name: person.name, motto: person.motto, [field]: String(r.content ?? '') };
   await editUserNameMotto(id, values);
+  const name = typeof values.name === 'string' ? values.name : '';
+  if (field === 'name' && name) {
+    await ReplyService.editDatas({ type: 'chat', sender: id }, { name });
+    await MemberService.editDatas({ uid: id }, { name });
+  }
   deps.emit('refreshUser', { id });
+  deps.emit('RefreshBook', { id });
+  if (field === 'name' && name) {
+    deps.emit('updateReply', { chatid: id });
+    await deps.refresh({ list: true });
+  }
 }
 
 /** 105: a friend request; a second one from the same person replaces the first and is unread again. */

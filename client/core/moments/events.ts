@@ -46,9 +46,11 @@ async function published(r: Prepared, deps: MomentEventDeps, now: () => number):
   deps.emit('updateMomentNumber', { message: r });
 }
 
-async function deleted(r: Prepared, now: () => number): Promise<void> {
+// The open timeline or album drops the post at once, so nobody goes on liking or answering something gone.
+async function deleted(r: Prepared, deps: MomentEventDeps, now: () => number): Promise<void> {
   await insertMomentRecords([momentRecord(r, now)]);
   await deleteMoment(Number(r.sender));
+  deps.emit('updateMoment', { message: r, action: '501' });
 }
 
 // A comment that concerns the user is kept only when it can be fetched: the list shows its author and text.
@@ -77,7 +79,7 @@ export function momentEventHandlers(deps: MomentEventDeps): Record<string, (r: I
   const handlers: Record<string, (r: InboundRecord) => Promise<void>> = {};
   for (let a = 504; a <= 598; a++) handlers[String(a)] = (r) => insertMomentRecords([momentRecord(r, now)]).then(() => undefined);
   handlers['500'] = (r) => published(r, deps, now);
-  handlers['501'] = (r) => deleted(r, now);
+  handlers['501'] = (r) => deleted(r, deps, now);
   handlers['502'] = (r) => commented(r, deps, now);
   handlers['503'] = (r) => uncommented(r, deps, now);
   return handlers;

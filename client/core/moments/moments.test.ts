@@ -170,6 +170,15 @@ describe('moment records from the push stream', () => {
     expect(await momentCounts()).toEqual({ number: 0, dot: true });
   });
 
+  it('a deleted moment leaves the cache and the open page hears of it', async () => {
+    const d = deps();
+    const handlers = momentEventHandlers(d);
+    await handlers['500'](record('500'));
+    await handlers['501'](record('501'));
+    expect((await getLocalFzList(0, 20)).data).toEqual([]);
+    expect(d.emit).toHaveBeenCalledWith('updateMoment', { message: expect.objectContaining({ sender: '7' }), action: '501' });
+  });
+
   it('a removed comment of the user\'s moment asks for the records of that comment to go', async () => {
     const d = deps();
     await momentEventHandlers(d)['503'](record('503', { extra: String(ME), content: '40' }));
