@@ -118,7 +118,8 @@ Recognition recognize(const PreparedImage &prepared, const char *languages, cons
         }
     }
     // A line the block reading passed over (it happens to whole short lines of small Chinese text)
-    // is read again on its own rather than left out.
+    // is read again on its own rather than left out. A band that a read line touches at all counts
+    // as read: an avatar beside a name is no second line.
     api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     const int pad = std::max(2, prepared.charHeight / 4);
     for (const Stretch &column : columns)
@@ -126,7 +127,7 @@ Recognition recognize(const PreparedImage &prepared, const char *languages, cons
             const bool read = std::any_of(lines.begin(), lines.end(), [&](const auto &line) {
                 const Box &box = line.second;
                 const int overlap = std::min(box.bottom, row.right) - std::max(box.top, row.left);
-                return box.left < column.right && box.right > column.left && 2 * overlap >= row.right - row.left;
+                return box.left < column.right && box.right > column.left && overlap > 0;
             });
             // Taller than a line is a picture, not text that was missed.
             if (read || row.right - row.left > 3 * prepared.charHeight)
