@@ -6,17 +6,11 @@ import { configureRequest } from './features/rest/request';
 import { isInDesktopHost } from './features/host';
 import { disableWinCtxMenu, listenWindowEvents } from './features/windows/helpers';
 import { setNavigator } from './features/windows/navigation';
-import { endSession } from './features/shell/session';
+import { endSession, loadMessaging } from './features/shell/session';
 import { shellPlugin } from './features/shell/plugin';
 import { store } from './store';
-import { installDispatcher } from './features/conversations/dispatch';
 import { installAlerts } from './features/alerts/install';
 import { installUpdates } from './features/update/install';
-import { installContacts } from './features/contacts/install';
-import { installGroups } from './features/groups/install';
-import { installMicro } from './features/micro/install';
-import { installMoments } from './features/moments/install';
-import { installCalls } from './calls';
 import { installAvatarFallback } from './features/shell/avatar-fallback';
 
 document.title = siteinfo.webName;
@@ -34,13 +28,9 @@ configureRequest({
 });
 
 installAvatarFallback();
-installDispatcher();
 installAlerts();
-installContacts();
-installGroups();
-installMicro();
-installMoments();
-installCalls();
+// A window with a session fetches its dispatcher at once; the login page never does (see `loadMessaging`).
+if (store.state.user.isLogin) void loadMessaging();
 
 const router = buildRouter();
 setNavigator((path) => router.push(path));

@@ -81,7 +81,7 @@ export async function passwordLogin(
   } catch (e) {
     await abandonSession(e);
   }
-  enterMainWindow(closeOverlay);
+  await enterMainWindow(closeOverlay);
 }
 
 /** The handed-over login: a token obtained elsewhere and the user id it belongs to. */
@@ -102,11 +102,11 @@ export async function handedOverLogin(token: string, uid: string, closeOverlay: 
   } catch (e) {
     await abandonSession(e);
   }
-  enterMainWindow(closeOverlay);
+  await enterMainWindow(closeOverlay);
 }
 
-function enterMainWindow(closeOverlay: () => void): void {
-  startPush();
+async function enterMainWindow(closeOverlay: () => void): Promise<void> {
+  await startPush();
   void utils.updateReply();
   mainWin();
   closeOverlay();

@@ -1,34 +1,28 @@
 // The shell's view of the per-user local store: open it for the logged-in user, load the account snapshot,
-// close it at logout.
-import {
-  closeUserDb,
-  initInsertData as loadSnapshot,
-  initUserDatabase as openUserDatabase,
-  MemberService,
-  UserService,
-} from '@/core/db';
+// close it at logout. The store's engine is fetched on first use, so a page without a session never loads it.
+const store = () => import('@/core/db');
 
 export async function initUserDatabase(uid: number | string): Promise<void> {
-  await openUserDatabase(uid);
+  await (await store()).initUserDatabase(uid);
 }
 
 export async function closeUserDatabase(): Promise<void> {
-  closeUserDb();
+  (await store()).closeUserDb();
 }
 
 /** Empties the Members table before a snapshot load, so that members who left vanish. */
 export async function emptyMembers(): Promise<void> {
-  await MemberService.clearTable();
+  await (await store()).MemberService.clearTable();
 }
 
 /** Loads the server's account snapshot (the two account-data answers) into the local store. */
 export async function initInsertData(first: unknown, second: unknown): Promise<void> {
-  await loadSnapshot(first as never, second as never);
+  await (await store()).initInsertData(first as never, second as never);
 }
 
 /** Friend id to the alias the user gave that friend, from the local user records still present. */
 export async function friendAliases(): Promise<Record<string, string>> {
-  const rows = await UserService.getTable({ remove: 0 });
+  const rows = await (await store()).UserService.getTable({ remove: 0 });
   const aliases: Record<string, string> = {};
   for (const row of rows) {
     if (typeof row.alias === 'string' && row.alias) aliases[String(row.id)] = row.alias;

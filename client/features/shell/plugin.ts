@@ -5,9 +5,6 @@ import * as Icons from '@element-plus/icons-vue';
 import WinBar from '@/features/windows/WinBar.vue';
 import NavBar from '@/features/windows/NavBar.vue';
 import { UtilTime } from '@/core/view/time';
-import ToolBar from './ToolBar.vue';
-import MenuBar from './MenuBar.vue';
-import SideBar from './SideBar.vue';
 import { Storage } from './storage';
 import { utils } from './utils';
 
@@ -17,9 +14,6 @@ export const shellPlugin = {
     for (const [name, icon] of Object.entries(Icons)) app.component(name, icon);
     app.component('WinBar', WinBar);
     app.component('NavBar', NavBar);
-    app.component('ToolBar', ToolBar);
-    app.component('MenuBar', MenuBar);
-    app.component('SideBar', SideBar);
     app.provide('utils', utils);
     app.provide('storage', Storage);
     app.provide('utilTime', UtilTime);

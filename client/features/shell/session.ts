@@ -5,12 +5,17 @@ import 'element-plus/es/components/message-box/style/css';
 import { store } from '@/store';
 import { timeFormat } from '@/core/view/time';
 import { loginWin } from '@/features/windows/helpers';
-import { ensureNotificationPermission } from '@/features/alerts/notify';
 import { connectSocket, stopConnect } from './push';
 import { initUserDatabase } from './database';
 import { utils, type InboundRecord } from './utils';
 
 let started = false;
+let messaging: Promise<void> | null = null;
+
+/** Fetches and installs the dispatcher with the handlers of every feature; once a page. */
+export function loadMessaging(): Promise<void> {
+  return (messaging ??= import('./messaging').then((m) => m.installMessaging()));
+}
 
 /**
  * Opens the user's store, then the push connection, the conversation list and the offline list; once a page.
@@ -22,10 +27,10 @@ export async function dataStartup(): Promise<void> {
   if (!user || started) return;
   started = true;
   await initUserDatabase(user.id);
-  startPush();
+  await startPush();
   await utils.updateReply();
   await utils.getOfflines();
-  await ensureNotificationPermission();
+  await (await import('@/features/alerts/notify')).ensureNotificationPermission();
 }
 
 /**
@@ -33,8 +38,9 @@ export async function dataStartup(): Promise<void> {
  * reconnection) fetches the offline list again: records pushed before the bind landed wait there, and the ones
  * already handled are skipped by their server id.
  */
-export function startPush(): void {
-  connectSocket({
+export async function startPush(): Promise<void> {
+  await loadMessaging();
+  await connectSocket({
     // The dispatcher acknowledges and routes every record, the login-ending notices included.
     onMessage: (record) => utils.handleInbound(record),
     onBound: () => void utils.getOfflines().catch((e) => console.warn('离线消息获取失败', e)),
