@@ -10,11 +10,6 @@ export function searchHitsLine(count: number, text: string): string {
   return `${count}条与“${text}”有关的聊天记录`;
 }
 
-/** Whether a message's content holds the typed text (an empty text matches nothing). */
-export function contentMatches(content: string | undefined, text: string): boolean {
-  return text !== '' && String(content ?? '').includes(text);
-}
-
 /**
  * The route a chosen hit opens when its conversation is not already shown. The system channel keeps its own
  * action "2" (taking "3" for it would open a group that does not exist).

@@ -1,16 +1,21 @@
 // The per-user database ("ovixWeb_" + user id) and the queue that runs its operations in issue order.
 import Dexie, { type Table } from 'dexie';
 import { storeDefinition, TABLES } from './schema';
+import { indexStoredMessages, markIndexComplete, wordIndexMiddleware, WORD_STORES, type IndexProgress } from './word-index';
 
 export const DB_PREFIX = 'ovixWeb_';
-export const DB_VERSION = 1;
+/** 1: the 24 tables; 2: the word index of the messages. */
+export const DB_VERSION = 2;
 
 export class UserDatabase extends Dexie {
   private tail: Promise<unknown> = Promise.resolve();
 
   constructor(readonly uid: string) {
     super(DB_PREFIX + uid);
-    this.version(DB_VERSION).stores(Object.fromEntries(TABLES.map((t) => [t.name, storeDefinition(t)])));
+    this.version(1).stores(Object.fromEntries(TABLES.map((t) => [t.name, storeDefinition(t)])));
+    this.version(2).stores(WORD_STORES);
+    this.use(wordIndexMiddleware);
+    this.on('populate', (tx) => void markIndexComplete(tx));
   }
 
   tableOf(name: string): Table {
@@ -53,7 +58,30 @@ export async function initUserDatabase(uid?: number | string | null): Promise<Us
   }
   current = db;
   for (const waiter of waiting.splice(0)) waiter(db);
+  startIndexing(db);
   return db;
+}
+
+let progress: IndexProgress | null = null;
+const progressListeners = new Set<(p: IndexProgress) => void>();
+
+/** Catching up on the word index of a store from before it existed: null when there is nothing to catch up. */
+export function wordIndexProgress(): IndexProgress | null {
+  return progress;
+}
+
+export function onWordIndexProgress(listener: (p: IndexProgress) => void): () => void {
+  progressListeners.add(listener);
+  return () => progressListeners.delete(listener);
+}
+
+function startIndexing(db: UserDatabase): void {
+  progress = null;
+  indexStoredMessages(db, (p) => {
+    if (current !== db) return;
+    progress = p;
+    for (const listener of progressListeners) listener(p);
+  }).catch((e) => console.warn('消息索引建立失败', e));
 }
 
 export const openUserDb = initUserDatabase;

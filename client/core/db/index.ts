@@ -1,5 +1,7 @@
 // The per-user local store.
-export { initUserDatabase, openUserDb, closeUserDb, currentDb, withDb, UserDatabase, DB_PREFIX } from './database';
+export {
+  initUserDatabase, openUserDb, closeUserDb, currentDb, withDb, UserDatabase, DB_PREFIX, wordIndexProgress, onWordIndexProgress,
+} from './database';
 export { BaseTable, type Row, type Condition, type Order, type JoinSpec } from './baseTable';
 export * from './services';
 export { Initialize, Keys, initInsertData, snapshotRows, momentPermisionId } from './initialize';

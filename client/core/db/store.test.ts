@@ -16,6 +16,7 @@ import {
   UserService,
   ChatappendixService,
   DepartmentMemberService,
+  TABLE_NAMES,
   type Condition,
   type Row,
 } from './index';
@@ -46,10 +47,10 @@ beforeEach(async () => {
 afterEach(() => closeUserDb());
 
 describe('per-user database', () => {
-  it('is named after the user, "system" without one, with all 24 tables', async () => {
+  it('is named after the user, "system" without one, with all 24 tables and the word index', async () => {
     const db = await initUserDatabase(42);
     expect(db.name).toBe('ovixWeb_42');
-    expect(db.tables).toHaveLength(24);
+    expect(db.tables.map((t) => t.name)).toEqual([...TABLE_NAMES, 'MessageWords', 'MessageWordsState']);
     expect((await initUserDatabase(null)).name).toBe('ovixWeb_system');
   });
 

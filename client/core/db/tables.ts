@@ -6,6 +6,7 @@ import { select, type JoinSpec } from './query';
 import { isGone, rememberGone } from './gone';
 import { hasEntries } from './condition';
 import type { IndexableType } from 'dexie';
+import { messagesHolding } from './word-index';
 
 const prefixed = (table: string, columns: string[]) => Object.fromEntries(columns.map((c) => [c, table + c]));
 
@@ -36,6 +37,11 @@ export class MessagesTable extends BaseTable {
 
   getMessagePageData(condition: Condition, page: number, size?: number | null): Promise<PageResult> {
     return this.run(undefined, ({ db }) => pageTransaction(db, condition, page, size));
+  }
+
+  /** The messages whose content holds the text exactly (case kept), in row id order; read through the word index. */
+  searchContent(text: string): Promise<Row[]> {
+    return this.run(undefined, ({ db }) => messagesHolding(db, text));
   }
 
   delMessages(condition: Condition): Promise<number> {
