@@ -1,4 +1,5 @@
 #include "http/ClientFiles.h"
+#include "http/Gzip.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeDatabase>
+#include <QMutexLocker>
 
 namespace ovix {
 
@@ -31,6 +33,40 @@ QByteArray ClientFiles::injectConfig(const QByteArray &html, const QString &apiB
     return script + out;
 }
 
+namespace {
+
+bool worthCompressing(const QByteArray &contentType)
+{
+    return contentType.startsWith("text/") || contentType.contains("javascript") || contentType.contains("json") ||
+           contentType.contains("svg") || contentType.contains("wasm");
+}
+
+} // namespace
+
+void ClientFiles::compressFor(const HttpRequest &request, HttpResponse &response, const QString &cacheKey) const
+{
+    if (!worthCompressing(response.contentType))
+        return;
+    response.addHeader("Vary", "Accept-Encoding");
+    if (!acceptsGzip(request.header("accept-encoding")))
+        return;
+    QByteArray compressed;
+    if (cacheKey.isEmpty()) {
+        compressed = gzipCompress(response.body);
+    } else {
+        const QFileInfo info(cacheKey);
+        QMutexLocker lock(&m_cacheLock);
+        Compressed &entry = m_compressed[cacheKey];
+        if (entry.body.isEmpty() || entry.modified != info.lastModified() || entry.size != info.size())
+            entry = {info.lastModified(), info.size(), gzipCompress(response.body)};
+        compressed = entry.body;
+    }
+    if (compressed.isEmpty())
+        return;
+    response.body = compressed;
+    response.addHeader("Content-Encoding", "gzip");
+}
+
 std::optional<HttpResponse> ClientFiles::serve(const HttpRequest &request) const
 {
     if (!enabled() || (request.method != "GET" && request.method != "HEAD"))
@@ -48,6 +84,7 @@ std::optional<HttpResponse> ClientFiles::serve(const HttpRequest &request) const
         HttpResponse response;
         response.contentType = QMimeDatabase().mimeTypeForFile(canonical).name().toUtf8();
         response.body = file.readAll();
+        compressFor(request, response, canonical);
         return response;
     }
 
@@ -62,6 +99,7 @@ std::optional<HttpResponse> ClientFiles::serve(const HttpRequest &request) const
     response.contentType = "text/html; charset=utf-8";
     response.body = injectConfig(index.readAll(), m_apiBase, m_pushUrl);
     response.addHeader("Cache-Control", "no-cache");
+    compressFor(request, response);
     return response;
 }
 

@@ -3,6 +3,9 @@
 // configuration injected) for every other page path so client-side routes load.
 #include "http/HttpTypes.h"
 
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
 #include <QString>
 #include <optional>
 
@@ -20,6 +23,16 @@ public:
     static QByteArray injectConfig(const QByteArray &html, const QString &apiBase, const QString &pushUrl);
 
 private:
+    // Sets a gzip body when the browser takes one and the type is worth it; files are compressed once per version.
+    void compressFor(const HttpRequest &request, HttpResponse &response, const QString &cacheKey = {}) const;
+
+    struct Compressed {
+        QDateTime modified;
+        qint64 size = 0;
+        QByteArray body;
+    };
+    mutable QMutex m_cacheLock;
+    mutable QHash<QString, Compressed> m_compressed;
     QString m_root;
     QString m_apiBase;
     QString m_pushUrl;

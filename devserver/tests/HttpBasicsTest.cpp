@@ -1,5 +1,6 @@
 // Envelope, routing, CORS, token checks, bad input and the served client.
 #include "TestServer.h"
+#include "http/Gzip.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,4 +117,29 @@ TEST_F(ClientServing, ServesTheClientWithItsSiteConfiguration)
         const HttpResult escape = http->send("GET", path, {}, {}, {{"Accept", "*/*"}});
         EXPECT_FALSE(escape.body.startsWith("SQLite")) << path;
     }
+}
+
+TEST_F(ClientServing, SendsTheClientGzippedToBrowsersThatTakeIt)
+{
+    const QByteArray script = "console.log('" + QByteArray(4000, 'x') + "')";
+    write("assets/big.js", script);
+    const struct {
+        const char *acceptEncoding;
+        bool gzipped;
+    } cases[] = {{"gzip, deflate, br", true}, {"br;q=1, gzip;q=0.5", true}, {"*", true},
+                 {"identity", false},         {"gzip;q=0, *", false}};
+    for (const auto &c : cases) {
+        const HttpResult r = http->send("GET", "/assets/big.js", {}, {}, {{"Accept-Encoding", c.acceptEncoding}});
+        EXPECT_EQ(r.status, 200) << c.acceptEncoding;
+        EXPECT_EQ(r.headers.value("content-encoding") == "gzip", c.gzipped) << c.acceptEncoding;
+        EXPECT_EQ(c.gzipped ? gzipDecompress(r.body) : r.body, script) << c.acceptEncoding;
+        if (c.gzipped)
+            EXPECT_LT(r.body.size(), script.size() / 10);
+    }
+    // A rebuilt file is not answered from the old compressed copy; the page itself comes compressed too.
+    write("assets/big.js", "console.log(2)");
+    EXPECT_EQ(gzipDecompress(http->send("GET", "/assets/big.js", {}, {}, {{"Accept-Encoding", "gzip"}}).body),
+              QByteArray("console.log(2)"));
+    const HttpResult page = http->send("GET", "/login", {}, {}, {{"Accept", "text/html"}, {"Accept-Encoding", "gzip"}});
+    EXPECT_TRUE(gzipDecompress(page.body).contains("window.__OVIX_CONFIG__"));
 }
