@@ -1,0 +1,47 @@
+// Search benchmark: bundles bench/search/browser.ts with the client's Vite, runs it in headless Debian Chromium
+// and prints the message search through the word index beside a raw cursor scan of the same store, per size.
+import { readFileSync } from 'node:fs';
+import { dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { withBenchPage, pad } from '../lib/browser-bench.mjs';
+
+const sizes = (process.env.SIZES ?? '100000').split(',').map(Number);
+const rounds = Number(process.env.ROUNDS ?? 5);
+const passes = Number(process.env.PASSES ?? 2);
+const oldScanUpTo = Number(process.env.OLD_SCAN_UP_TO ?? 100000);
+const upgradeUpTo = Number(process.env.UPGRADE_UP_TO ?? 100000);
+const queries = (process.env.QUERIES ?? '会议|你好明天|deadline|project deadline').split('|');
+const load = () => readFileSync('/proc/loadavg', 'utf8').trim();
+const ms = (x) => (x === null || x === undefined ? '-' : x.toFixed(0));
+
+await withBenchPage(dirname(fileURLToPath(import.meta.url)), 'searchBenchReady', async (tab) => {
+  tab.setDefaultTimeout(0);
+  for (const size of sizes) {
+    const conversations = Math.max(200, Math.round(size / 100));
+    const f = await tab.evaluate(([s, c]) => window.fillSearchBench(s, c), [size, conversations]);
+    console.log(`\n${size} messages over ${conversations} conversations (load ${load()})`);
+    console.log(`insert: ${(f.indexedMs / 1000).toFixed(1)} s with the word index, ${(f.rawMs / 1000).toFixed(1)} s into the ` +
+      `old schema; index cost ${((f.indexedMs - f.rawMs) / size).toFixed(3)} ms per message (ratio ${(f.indexedMs / f.rawMs).toFixed(2)})`);
+    console.log(`index: ${f.wordRows} rows, ${f.entries} keys (${(f.entries / size).toFixed(1)} per message, ` +
+      `${(f.keyChars / f.entries).toFixed(1)} characters each); origin storage grew ${(f.indexedBytes / 2 ** 20).toFixed(0)} MiB ` +
+      `with the index vs ${(f.legacyBytes / 2 ** 20).toFixed(0)} MiB without`);
+    for (let pass = 1; pass <= passes; pass++) {
+      const out = await tab.evaluate(([q, r, old]) => window.timeSearchQueries(q, r, old), [queries, rounds, size <= oldScanUpTo]);
+      console.log(`pass ${pass}, median of ${rounds} (load ${load()})`);
+      console.log(pad('query', 20) + pad('groups', 8) + pad('hits', 8) + pad('index ms', 10) + pad('raw scan ms', 13) +
+        pad('index/raw', 11) + pad('old search ms', 15) + 'same hits');
+      for (const o of out) {
+        console.log(pad(`"${o.q}"`, 20) + pad(o.groups, 8) + pad(o.hits, 8) + pad(ms(o.indexMs), 10) + pad(ms(o.rawMs), 13) +
+          pad((o.indexMs / o.rawMs).toFixed(3), 11) + pad(ms(o.oldMs), 15) + (o.same ? 'yes' : 'NO'));
+        if (!o.same) process.exitCode = 1;
+      }
+    }
+    if (size <= upgradeUpTo) {
+      const u = await tab.evaluate((q) => window.upgradeLegacyStore(q), queries[0]);
+      console.log(`old-schema store opened by the client: open ${ms(u.openMs)} ms; "${queries[0]}" while indexing ` +
+        `(${u.indexedAtSearch} of ${u.total} indexed) ${ms(u.duringMs)} ms, after ${ms(u.afterMs)} ms; background ` +
+        `indexing done in ${(u.indexMs / 1000).toFixed(1)} s; same hits ${u.same ? 'yes' : 'NO'} (load ${load()})`);
+      if (!u.same) process.exitCode = 1;
+    }
+  }
+}, { forwardConsole: ['warning', 'error'] });
