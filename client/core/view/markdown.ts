@@ -1,7 +1,25 @@
 // Markdown with code highlighting for text messages and robot texts. Messages may embed HTML (emoji pictures,
 // links, line breaks), so the renderer passes inline HTML through; its output is never shown before sanitizing.
 import MarkdownIt from 'markdown-it';
-import hljs from 'highlight.js/lib/common';
+import type { HLJSApi } from 'highlight.js';
+
+// The grammars are the largest part of a chat page's code: fetched when a code block is first drawn. Until they
+// are here a block is drawn plain; `loadHighlighter` tells the view when to draw it again.
+let hljs: HLJSApi | null = null;
+let loading: Promise<void> | null = null;
+
+export function highlighterLoaded(): boolean {
+  return hljs !== null;
+}
+
+export function loadHighlighter(): Promise<void> {
+  return (loading ??= import('highlight.js/lib/common').then((m) => {
+    hljs = m.default;
+  }));
+}
+
+/** Whether the text has a fenced code block, the only thing drawn with the highlighter. */
+export const hasCodeBlock = (text: string) => String(text ?? '').includes('```');
 
 const escape = (s: string) => s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
@@ -12,6 +30,7 @@ export const GUESS_LANGUAGE_LIMIT = 4 * 1024;
 export const HIGHLIGHT_LIMIT = 32 * 1024;
 
 function highlight(code: string, lang: string): string {
+  if (!hljs) return `<pre><code class="hljs">${escape(code)}</code></pre>`;
   const language = lang && hljs.getLanguage(lang) ? lang : '';
   const cls = language ? `hljs language-${language}` : 'hljs';
   let body: string;

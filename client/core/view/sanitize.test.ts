@@ -1,10 +1,13 @@
 // Hostile content through every function whose output reaches the page as HTML.
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { lastMessage } from '../conversations/preview';
 import { FilterMessage } from './bubble-content';
 import { renderHistoryText, renderMessageText, renderNoticeHtml } from './render';
 import { emojiSource } from './emoji-table';
 import { highlightedName, sanitizeHtml, toPlainText } from './sanitize';
+import { loadHighlighter } from './markdown';
+
+beforeAll(() => loadHighlighter());
 
 const HOSTILE = [
   '<script>alert(1)</script>',

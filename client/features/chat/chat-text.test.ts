@@ -23,6 +23,12 @@ describe('MessageText', () => {
     expect(opened).toEqual(['http://www.a.com']);
   });
 
+  it('draws a code block plain at first and highlighted once the highlighter has been fetched', async () => {
+    const w = mount(MessageText, { props: { content: '```js\nlet a = 1\n```' } });
+    expect(w.find('pre code').text()).toBe('let a = 1');
+    await vi.waitFor(() => expect(w.find('code .hljs-keyword').text()).toBe('let'));
+  });
+
   it('shows notices as HTML without Markdown', () => {
     const w = mount(MessageText, { props: { mode: 'notice', content: '<span class="text-blue padding-lr-sm">张三</span>邀请您加入群聊 **x**' } });
     expect(w.find('span.text-blue').text()).toBe('张三');

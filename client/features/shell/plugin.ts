@@ -1,7 +1,7 @@
-// The client's own plug-in: widget-kit defaults, the shell's global views and the shared helpers.
+// The client's own plug-in: widget-kit defaults, the shell's global views and the shared helpers. Icons are
+// imported where they are drawn: registering the whole icon set put all of it into every page.
 import type { App } from 'vue';
 import { provideGlobalConfig } from 'element-plus';
-import * as Icons from '@element-plus/icons-vue';
 import WinBar from '@/features/windows/WinBar.vue';
 import NavBar from '@/features/windows/NavBar.vue';
 import { UtilTime } from '@/core/view/time';
@@ -11,7 +11,6 @@ import { utils } from './utils';
 export const shellPlugin = {
   install(app: App) {
     provideGlobalConfig({ size: 'small' }, app, true);
-    for (const [name, icon] of Object.entries(Icons)) app.component(name, icon);
     app.component('WinBar', WinBar);
     app.component('NavBar', NavBar);
     app.provide('utils', utils);
