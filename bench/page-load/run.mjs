@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { chromium } from 'playwright-core';
+import { chromium, selectors } from 'playwright-core';
 import { pad } from '../lib/browser-bench.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -73,6 +73,8 @@ async function settle(page) {
   await page.waitForTimeout(1500);
 }
 
+// The client marks its elements with data-test.
+selectors.setTestIdAttribute('data-test');
 const server = await startServer();
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
@@ -87,9 +89,10 @@ try {
   for (let round = 1; round <= rounds; round++) {
     const context = await browser.newContext();
     const page = await context.newPage();
+    page.on('pageerror', (e) => console.error('page error:', e.message));
     const log = await networkLog(page);
     await page.goto(server.apiBase + '/login');
-    await page.getByTestId('login-page').waitFor();
+    await page.getByTestId('login-page').waitFor({ timeout: 60_000 });
     await settle(page);
     const login = summary(log.scripts());
 
@@ -104,8 +107,14 @@ try {
     await page.getByTestId('main-layout').waitFor({ timeout: 30_000 });
     await settle(page);
     const main = summary(log.scripts());
+    // The same window loaded on a conversation with a friend: the chat view as well.
+    log.reset();
+    await page.goto(server.apiBase + '/chat/group-chat?id=10002&action=0');
+    await page.getByTestId('chat-view').waitFor({ timeout: 30_000 });
+    await settle(page);
+    const chat = summary(log.scripts());
     const load = readFileSync('/proc/loadavg', 'utf8').trim();
-    for (const [name, s] of [['login', login], ['main chat', main]]) {
+    for (const [name, s] of [['login', login], ['main chat', main], ['chat open', chat]]) {
       console.log(pad(round, 7) + pad(name, 11) + pad(s.files, 7) + pad(kb(s.wire), 10) + pad(kb(s.gzip), 10) +
         pad(s.encodings, 10) + load);
     }
