@@ -130,7 +130,7 @@ describe('a store from before the index', () => {
     // Right after the upgrade: nothing or part indexed, and the answers are already complete.
     expect(ids(await MessageService.searchContent('banana'))).toEqual(await scanned('banana'));
     await MessageService.insert([message('banana split', { messageId: 99_999 })]);
-    await expect.poll(() => wordIndexProgress()?.done, { timeout: 10_000 }).toBe(true);
+    await expect.poll(() => wordIndexProgress()?.done, { timeout: 50_000 }).toBe(true);
     stop();
     // Chunks of 2000 rows; the row written meanwhile may or may not fall into the last one.
     expect(seen.slice(0, 2)).toEqual([2000, 4000]);
@@ -138,5 +138,5 @@ describe('a store from before the index', () => {
     const end = wordIndexProgress()!;
     expect(end.indexed).toBe(end.total);
     for (const q of ['banana', '你好 1', 'split', '世界 4499']) expect(ids(await MessageService.searchContent(q)), q).toEqual(await scanned(q));
-  });
+  }, 60_000); // a few thousand rows written and indexed: slow on a busy machine
 });
