@@ -32,7 +32,7 @@ export async function friendAliases(): Promise<Record<string, string>> {
 
 /** Group id to member id to the member's nickname in that group, from the local member records still present. */
 export async function groupNicknames(): Promise<Record<string, Record<string, string>>> {
-  const rows = await MemberService.getTable({ remove: 0 });
+  const rows = await (await store()).MemberService.getTable({ remove: 0 });
   const nicknames: Record<string, Record<string, string>> = {};
   for (const row of rows) {
     if (typeof row.alias !== 'string' || !row.alias) continue;
