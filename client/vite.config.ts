@@ -43,5 +43,8 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['**/*.test.ts'],
     exclude: ['node_modules/**', 'dist/**'],
+    // Element Plus pulls its stylesheets in through its own modules; left to Node they fail to load (".css"),
+    // handled by Vite they are ignored like every other stylesheet in tests.
+    server: { deps: { inline: [/element-plus/] } },
   },
 });
