@@ -49,7 +49,8 @@ test('three people meet in a group video call, one leaves, the others go on, and
   await lin.getByTestId('group-call-video').click();
   const picker = lin.getByTestId('group-call-picker');
   await expect(picker).toContainText('选择群成员');
-  await picker.getByTestId('group-call-candidate').filter({ hasText: CHEN.name }).click();
+  // 林晓 keeps the remark 老陈 for 陈默, and the picker shows people by the names this user gave them.
+  await picker.getByTestId('group-call-candidate').filter({ hasText: '老陈' }).click();
   await picker.getByTestId('group-call-candidate').filter({ hasText: WANG.name }).click();
   await expect(picker.getByTestId('group-call-chosen')).toHaveCount(2);
   await picker.getByTestId('group-call-invite').click();
