@@ -26,9 +26,9 @@ export function useListFollow(list: Ref<HTMLElement | null>, rows: Ref<HTMLEleme
     unseen.value = 0;
   }
 
-  /** A message from someone else was added at the end. */
-  function arrived() {
-    if (!pinned.value) unseen.value += 1;
+  /** Messages from someone else were added at the end (several when they landed in one update). */
+  function arrived(count = 1) {
+    if (!pinned.value) unseen.value += count;
   }
 
   onMounted(() => {
