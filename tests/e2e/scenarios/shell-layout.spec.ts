@@ -26,7 +26,9 @@ test('menu, side bar and the browser close button', async () => {
       await expect(page).toHaveURL(server.apiBase + path);
       await expect(page.getByTestId('menu-' + entry)).toHaveClass(/active/);
       await expect(side).toHaveAttribute('data-side-list', list);
-      await expect(side).toBeVisible();
+      // The call record pages hold their own list: the shell's side list stays out of their way.
+      if (list === 'calls') await expect(side).toBeHidden();
+      else await expect(side).toBeVisible();
     }
 
     // Moments fill the content area: no side bar and no search field.
