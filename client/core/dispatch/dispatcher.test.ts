@@ -276,6 +276,23 @@ describe('offline catch-up', () => {
     expect([(await replyOf('chat', PEER)).badge, (await replyOf('group', GROUP)).badge]).toEqual([2, 2]);
   });
 
+  it('asks for a list only after the previous one was handled and acknowledged', async () => {
+    // The server's "all" covers everything up to its newest listing: a second list fetched while the first is
+    // handled would let the first one's acknowledgement drop records of the second that were never stored.
+    const { dispatcher, deps } = setup();
+    const steps: string[] = [];
+    deps.api.lookupOffline.mockImplementation(async () => {
+      steps.push('list');
+      return { code: 200, data: [chat()] };
+    });
+    deps.api.receiveAll.mockImplementation(async () => {
+      steps.push('all');
+      return { code: 200 };
+    });
+    await Promise.all([dispatcher.getOfflines(), dispatcher.getOfflines()]);
+    expect(steps).toEqual(['list', 'all', 'list', 'all']);
+  });
+
   it('sends no acknowledgement for an empty or refused list', async () => {
     const { dispatcher, deps } = setup();
     deps.api.lookupOffline.mockResolvedValueOnce({ code: 500, data: [chat()] });

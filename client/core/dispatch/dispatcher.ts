@@ -303,6 +303,17 @@ export class Dispatcher {
    * whole; otherwise record by record, leaving out the ones to try again.
    */
   async getOfflines(): Promise<number> {
+    // One list at a time: the server's "all" means everything up to its newest listing, so an acknowledgement
+    // of an earlier list while a later one is being handled would drop records nobody stored yet (start-up and
+    // the first bind both ask for the list).
+    const turn = this.offlineTurn.then(() => this.fetchOfflines());
+    this.offlineTurn = turn.catch(() => undefined);
+    return turn;
+  }
+
+  private offlineTurn: Promise<unknown> = Promise.resolve();
+
+  private async fetchOfflines(): Promise<number> {
     const answer = await this.deps.api.lookupOffline();
     if (!answer || answer.code !== 200 || !Array.isArray(answer.data) || !answer.data.length) return 0;
     const records = answer.data.filter(isRecord);
