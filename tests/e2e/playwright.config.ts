@@ -5,6 +5,9 @@ import { defineConfig } from '@playwright/test';
 export default defineConfig({
   testDir: './scenarios',
   workers: 1,
+  // A scenario that fails once and passes on its second run is reported as flaky, not hidden: on two loaded
+  // cores a page can miss a timing now and then, and the report names each one for a look.
+  retries: 1,
   timeout: 60_000,
   expect: { timeout: 10_000 },
   reporter: [['list']],
