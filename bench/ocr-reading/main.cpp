@@ -130,10 +130,10 @@ int main(int argc, char **argv)
                 ++t.dropped;
         }
         overall.add(t);
-        groups[QStringLiteral("language")][shot.spec.language].add(t);
-        groups[QStringLiteral("size")][QStringLiteral("%1px").arg(shot.spec.pixelSize, 2, 10, QChar(u'0'))].add(t);
-        groups[QStringLiteral("layout")][QStringLiteral("%1col").arg(shot.spec.columns)].add(t);
-        groups[QStringLiteral("background")][shot.spec.dark ? QStringLiteral("dark") : QStringLiteral("light")].add(t);
+        groups[QStringLiteral("language")][shot.layout.language].add(t);
+        groups[QStringLiteral("size")][QStringLiteral("%1px").arg(shot.layout.pixelSize, 2, 10, QChar(u'0'))].add(t);
+        groups[QStringLiteral("layout")][QStringLiteral("%1col").arg(shot.layout.columns)].add(t);
+        groups[QStringLiteral("background")][shot.layout.dark ? QStringLiteral("dark") : QStringLiteral("light")].add(t);
         if (parser.isSet(showOption))
             std::printf("%-22s CER %5.1f %%  %lld ms\n  expected: %s\n  read:     %s\n", qPrintable(shot.name()), t.rate(),
                         times.last(), qPrintable(QString(expected).replace(u'\n', QStringLiteral(" | "))),

@@ -40,10 +40,10 @@ const QStringList kEnglish = {
 
 constexpr int kLinesPerColumn[] = {0, 4, 3};
 
-QFont fontFor(const ScreenshotSpec &spec)
+QFont fontFor(const ScreenshotLayout &layout)
 {
-    QFont font(spec.language == QLatin1String("zh") ? QStringLiteral("WenQuanYi Zen Hei") : QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(spec.pixelSize);
+    QFont font(layout.language == QLatin1String("zh") ? QStringLiteral("WenQuanYi Zen Hei") : QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(layout.pixelSize);
     return font;
 }
 
@@ -52,33 +52,33 @@ QFont fontFor(const ScreenshotSpec &spec)
 QString Screenshot::name() const
 {
     return QStringLiteral("%1-%2px-%3col-%4-%5")
-        .arg(spec.language)
-        .arg(spec.pixelSize)
-        .arg(spec.columns)
-        .arg(spec.dark ? QStringLiteral("dark") : QStringLiteral("light"))
-        .arg(spec.variant);
+        .arg(layout.language)
+        .arg(layout.pixelSize)
+        .arg(layout.columns)
+        .arg(layout.dark ? QStringLiteral("dark") : QStringLiteral("light"))
+        .arg(layout.variant);
 }
 
-Screenshot drawScreenshot(const ScreenshotSpec &spec)
+Screenshot drawScreenshot(const ScreenshotLayout &layout)
 {
-    const QStringList &pool = spec.language == QLatin1String("zh") ? kChinese : kEnglish;
-    const int perColumn = kLinesPerColumn[std::clamp(spec.columns, 1, 2)];
+    const QStringList &pool = layout.language == QLatin1String("zh") ? kChinese : kEnglish;
+    const int perColumn = kLinesPerColumn[std::clamp(layout.columns, 1, 2)];
     QList<QStringList> columns;
-    int next = spec.variant * 7 + spec.pixelSize;
-    for (int c = 0; c < spec.columns; ++c) {
+    int next = layout.variant * 7 + layout.pixelSize;
+    for (int c = 0; c < layout.columns; ++c) {
         QStringList lines;
         for (int i = 0; i < perColumn; ++i)
             lines << pool[next++ % pool.size()];
         columns << lines;
     }
-    return drawScreenshot(spec, columns);
+    return drawScreenshot(layout, columns);
 }
 
-Screenshot drawScreenshot(const ScreenshotSpec &spec, const QList<QStringList> &columns)
+Screenshot drawScreenshot(const ScreenshotLayout &layout, const QList<QStringList> &columns)
 {
-    const QFont font = fontFor(spec);
+    const QFont font = fontFor(layout);
     const QFontMetrics metrics(font);
-    const int size = spec.pixelSize;
+    const int size = layout.pixelSize;
     const int margin = std::max(10, size);
     const int pitch = size * 9 / 5; // line height of list entries and messages
     const int gutter = std::max(40, size * 3);
@@ -96,13 +96,13 @@ Screenshot drawScreenshot(const ScreenshotSpec &spec, const QList<QStringList> &
         height = std::max(height, margin * 2 + c * pitch / 2 + int(columns[c].size()) * pitch);
     }
 
-    const QColor background = spec.dark ? QColor(0x1e, 0x1f, 0x22) : QColor(0xff, 0xff, 0xff);
-    const QColor text = spec.dark ? QColor(0xe3, 0xe3, 0xe3) : QColor(0x22, 0x22, 0x22);
-    const QColor secondary = spec.dark ? QColor(0x9a, 0x9a, 0x9a) : QColor(0x80, 0x80, 0x80);
-    const QColor divider = spec.dark ? QColor(0x3a, 0x3b, 0x3f) : QColor(0xe5, 0xe5, 0xe5);
+    const QColor background = layout.dark ? QColor(0x1e, 0x1f, 0x22) : QColor(0xff, 0xff, 0xff);
+    const QColor text = layout.dark ? QColor(0xe3, 0xe3, 0xe3) : QColor(0x22, 0x22, 0x22);
+    const QColor secondary = layout.dark ? QColor(0x9a, 0x9a, 0x9a) : QColor(0x80, 0x80, 0x80);
+    const QColor divider = layout.dark ? QColor(0x3a, 0x3b, 0x3f) : QColor(0xe5, 0xe5, 0xe5);
 
     Screenshot shot;
-    shot.spec = spec;
+    shot.layout = layout;
     shot.image = QImage(width, height, QImage::Format_RGB32);
     shot.image.fill(background);
     QPainter painter(&shot.image);

@@ -9,7 +9,7 @@ namespace ovix::ocr::samples {
 
 // What a generated screenshot shows: UI text in one of the two languages the tool is tuned for,
 // at one pixel size, in one or two columns, dark on light or light on dark.
-struct ScreenshotSpec {
+struct ScreenshotLayout {
     QString language;   // "zh" or "en"
     int pixelSize = 20;
     int columns = 1;    // 1 or 2
@@ -18,18 +18,18 @@ struct ScreenshotSpec {
 };
 
 struct Screenshot {
-    ScreenshotSpec spec;
+    ScreenshotLayout layout;
     QImage image;
     QStringList lines; // what a reader reads: the left column top to bottom, then the right one
     QString name() const;
 };
 
 // Draws a screenshot with the installed fonts (WenQuanYi Zen Hei for Chinese, DejaVu Sans for
-// English text). Deterministic for a spec.
-Screenshot drawScreenshot(const ScreenshotSpec &spec);
+// English text). Deterministic for a layout.
+Screenshot drawScreenshot(const ScreenshotLayout &layout);
 
 // Draws exactly the given columns of lines (each column top to bottom).
-Screenshot drawScreenshot(const ScreenshotSpec &spec, const QList<QStringList> &columns);
+Screenshot drawScreenshot(const ScreenshotLayout &layout, const QList<QStringList> &columns);
 
 // Every language, size (12 to 40 px), layout and background once.
 QList<Screenshot> screenshotSet();

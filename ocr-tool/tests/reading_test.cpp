@@ -29,7 +29,7 @@ QString readWithTool(const QImage &image, const QTemporaryDir &dir)
 TEST(Reading, SmallDarkAndTwoColumnScreenshotsAreReadWholeAndInOrder)
 {
     struct Case {
-        ScreenshotSpec spec;
+        ScreenshotLayout layout;
         QList<QStringList> columns;
     };
     const Case cases[] = {
@@ -40,7 +40,7 @@ TEST(Reading, SmallDarkAndTwoColumnScreenshotsAreReadWholeAndInOrder)
     };
     QTemporaryDir dir;
     for (const Case &c : cases) {
-        const Screenshot shot = drawScreenshot(c.spec, c.columns);
+        const Screenshot shot = drawScreenshot(c.layout, c.columns);
         const QString read = comparable(readWithTool(shot.image, dir));
         const QString expected = comparable(shot.lines.join(u'\n'));
         SCOPED_TRACE(shot.name().toStdString() + "\nread:\n" + read.toStdString());
