@@ -23,12 +23,7 @@ QList<QCommandLineOption> hostOptions()
 
 QJsonObject AppOptions::siteConfig() const
 {
-    QJsonObject config;
-    if (!apiBase.isEmpty())
-        config.insert("apiBase", apiBase);
-    if (!pushUrl.isEmpty())
-        config.insert("pushUrl", pushUrl);
-    return config;
+    return ServerAddresses{apiBase, pushUrl}.asSiteConfig();
 }
 
 QString AppOptions::resolvedProfileDir() const
