@@ -17,6 +17,7 @@ import {
 import { chatType } from '@/core/conversations/reply-rules';
 import { readReport, unreadFromOthers } from '@/core/conversations/read-report';
 import { jumpLowerBound, PAGE_SIZE } from '@/core/view/paging';
+import { firstUnreadRowId } from '@/core/view/unread-marker';
 import { readGroupMessages, readMessages } from '@/features/rest/api/message';
 
 export interface ChatKey {
@@ -41,6 +42,12 @@ export async function GetMessageList(key: ChatKey, cursor: number, page: number,
   if (jumpId) condition.push({ id: { '>': jumpLowerBound(jumpId) } });
   else if (cursor) condition.push({ id: { '<': cursor } });
   return MessageService.getMessagePageData(condition, page, jumpId ? null : PAGE_SIZE);
+}
+
+/** The row id of the conversation's oldest unread message from others (0: none), read before opening marks it. */
+export async function firstUnreadId(key: ChatKey): Promise<number> {
+  const unread = await MessageService.getTable([...conversationCondition(key), { unread: 1 }]);
+  return firstUnreadRowId(unread, chatType(key.action), key.userId);
 }
 
 /** All messages of the conversation, newest first. */

@@ -10,6 +10,7 @@ import { utils } from '@/features/shell/utils';
 import {
   GetCurrentReply,
   GetMessageList,
+  firstUnreadId,
   groupMembers,
   groupRobots,
   markRead,
@@ -34,6 +35,8 @@ export interface ChatState {
   members: Row[];
   robots: Row[];
   loading: boolean;
+  /** Row id of the message the "以下为新消息" line stands above (0: none); kept until another opening. */
+  unreadFrom: number;
 }
 
 export type ScrollIntent = 'bottom' | 'keep-top' | 'follow' | { toId: number } | null;
@@ -45,7 +48,7 @@ const pickLocalCopy = (row: Row): Row => Object.fromEntries(Object.entries(row).
 export function useChatSession(onScroll: (intent: ScrollIntent) => void) {
   const state = reactive<ChatState>({
     chatid: 0, chataction: '0', firstId: 0, page: 0, status: 0, reply: null, party: null, title: '', subtitle: '',
-    typing: false, age: 0, placeholder: '', members: [], robots: [], loading: false,
+    typing: false, age: 0, placeholder: '', members: [], robots: [], loading: false, unreadFrom: 0,
   });
   const messages = shallowRef<Row[]>([]);
   let generation = 0;
@@ -95,10 +98,14 @@ export function useChatSession(onScroll: (intent: ScrollIntent) => void) {
   /** Opens a conversation (or re-opens it around `showId`). */
   async function open(chatid: number, chataction: string, showId?: number) {
     const mine = ++generation;
-    Object.assign(state, { chatid, chataction, firstId: 0, page: 0, status: 0, typing: false, loading: true, age: 0, reply: null });
+    Object.assign(state, { chatid, chataction, firstId: 0, page: 0, status: 0, typing: false, loading: true, age: 0, reply: null, unreadFrom: 0 });
     messages.value = [];
     await loadHeader();
     if (mine !== generation) return;
+    // Taken before the page below is marked read.
+    const unreadFrom = await firstUnreadId(key());
+    if (mine !== generation) return;
+    state.unreadFrom = unreadFrom;
     const result = await GetMessageList(key(), 0, 0, showId || undefined);
     if (mine !== generation) return;
     const { messages: list, firstId } = prependPage([], result.data, 0);
@@ -122,6 +129,22 @@ export function useChatSession(onScroll: (intent: ScrollIntent) => void) {
     state.page += 1;
     onScroll('keep-top');
     await readShown(result.data);
+  }
+
+  /** The "以下为新消息" line: loads everything from it to the newest when it is older than the shown page. */
+  async function toUnreadLine() {
+    const target = state.unreadFrom;
+    if (!target) return;
+    if (findMessageIndex(messages.value, target) < 0) {
+      const mine = generation;
+      const result = await GetMessageList(key(), 0, 0, target);
+      if (mine !== generation) return;
+      const { messages: list, firstId } = prependPage([], result.data, 0);
+      messages.value = list;
+      Object.assign(state, { firstId, status: result.page.countPage, page: 0 });
+      await readShown(list);
+    }
+    onScroll({ toId: target });
   }
 
   /** Shows a row the pipeline or the dispatcher changed (reset 1: move to the end; 2: in place). */
@@ -173,5 +196,5 @@ export function useChatSession(onScroll: (intent: ScrollIntent) => void) {
     if (typingTimer) clearTimeout(typingTimer);
   }
 
-  return { state, messages, open, loadOlder, showRow, dropRow, onMessageAnnounced, onEntering, loadHeader, close, key };
+  return { state, messages, open, loadOlder, toUnreadLine, showRow, dropRow, onMessageAnnounced, onEntering, loadHeader, close, key };
 }
