@@ -113,6 +113,22 @@ export async function applyReplies(targets: readonly ReplyTarget[], ctx: Convers
   return changes;
 }
 
+const BASE_ACTION: Record<ChatType, string> = { chat: '0', system: '2', group: '3', official: '200' };
+
+/**
+ * The conversation of a chat opened before it holds any message (started from a person, a group or a service
+ * account): made as its first message would make it, but read and naming no message yet. An existing one is
+ * left as it is. True when one was made.
+ */
+export async function openEmptyConversation(kind: ChatType, partyId: number, ctx: ConversationContext, lookups: Lookups, now: number): Promise<boolean> {
+  if (!Number.isFinite(partyId)) return false;
+  const [existing] = await ReplyService.getTable({ receiver: ctx.userId, type: kind, sender: partyId });
+  if (existing) return false;
+  const placeholder: ReplyRecord = { id: 0, action: BASE_ACTION[kind], sender: partyId, receiver: ctx.userId, extra: ctx.userId, content: '', timestamp: now };
+  const body = replyBody(placeholder, partyId, ctx.userId, { route: ctx.route, userName: ctx.userName, rows: await lookups.partyRows(kind, partyId) });
+  return (await ReplyService.insert([{ ...body, badge: 0, messageId: 0 }])).length > 0;
+}
+
 function unreadCondition(kind: ChatType, partyId: number, userId: number): Record<string, unknown> {
   const condition: Record<string, unknown> = { type: kind, sender: partyId, unread: 1 };
   if (kind === 'group') condition.extra = { '!=': userId };

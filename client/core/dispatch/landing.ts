@@ -1,10 +1,11 @@
 // The one way a message lands in a conversation, whether it came in or was made here (a received message, a
 // call record, a group or contact notice, a service account's answer, a forwarded favorite, the chat's own
-// echo): the row is stored, the conversation updated, the coalesced list refresh asked for, and the stored row
-// itself announced, so an open chat merges what it is given instead of reading it back.
+// echo, a sent message given its server id or marked failed, a chat opened before its first message): the row
+// is stored, the conversation updated, the coalesced list refresh asked for, and the stored row itself
+// announced, so an open chat merges what it is given instead of reading it back.
 import { MessageService, type Row } from '../db';
-import type { ReplyRecord, RoutePath } from '../conversations/reply-rules';
-import { applyReplies, replyTarget, type ReplyChanges } from './conversations';
+import { chatType, type ReplyRecord, type RoutePath } from '../conversations/reply-rules';
+import { applyReplies, openEmptyConversation, replyTarget, type ReplyChanges } from './conversations';
 import { Lookups, type FetchUserName, type Me } from './lookups';
 import { assembleMessage, recordTimeOf, storedForm, withAge, type InboundRecord } from './message-row';
 import type { Refresher } from './refresh';
@@ -87,6 +88,32 @@ export class Landing {
   async landRow(row: Row, partyId: number, join = true): Promise<Row | null> {
     const [landed] = await this.land([{ row, partyId, reply: join ? replyOfRow(row) : undefined }]);
     return landed?.row ?? null;
+  }
+
+  /**
+   * A row stored earlier that changed (a sent message given its server id, or marked failed): its conversation
+   * takes it as its latest message, the row is announced in place, and the list refresh is asked for and waited
+   * for, so the list shows the change when this resolves.
+   */
+  async landChange(row: Row, partyId: number): Promise<void> {
+    const session = this.deps.session();
+    if (!session) return;
+    const ctx = { ...session, route: this.deps.route() };
+    const changes = await applyReplies([{ record: replyOfRow(row), partyId }], ctx, new Lookups(session, this.deps.fetchUserName));
+    this.deps.emit('updateMessageList', { id: Number(row.id), chatid: partyId, row, reset: 2 });
+    await this.deps.refresher.request({ ...changes, list: true });
+  }
+
+  /**
+   * A chat opened before it holds any message (from a person, a group or a service account): its conversation
+   * is made, read and naming no message yet, unless it exists. Resolves once the list shows it.
+   */
+  async openConversation(action: string, partyId: number): Promise<void> {
+    const session = this.deps.session();
+    if (!session) return;
+    const ctx = { ...session, route: this.deps.route() };
+    await openEmptyConversation(chatType(action), partyId, ctx, new Lookups(session, this.deps.fetchUserName), this.now());
+    await this.deps.refresher.request({ list: true });
   }
 
   /**

@@ -41,7 +41,7 @@ function fakePorts(uploadAnswers: Array<() => Promise<Answer | Record<string, ne
       deleteMessage: async () => undefined,
       getRow: async (rowId) => ({ ...rows.get(rowId)! }),
     },
-    conversations: { isReply: vi.fn(async () => undefined), updateReply: vi.fn(async () => undefined) },
+    conversations: { landChange: vi.fn(async () => undefined), updateReply: vi.fn(async () => undefined) },
   };
   return { ports, rows, uploads, shown, onRow: (r: OutgoingRow) => void shown.push(r) };
 }

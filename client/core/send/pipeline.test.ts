@@ -53,7 +53,7 @@ function fakePorts(answers: Partial<Record<'sendMsg' | 'sendGroupMsg' | 'message
         return row ? { ...row } : null;
       },
     },
-    conversations: { isReply: vi.fn(async () => undefined), updateReply: vi.fn(async () => undefined) },
+    conversations: { landChange: vi.fn(async () => undefined), updateReply: vi.fn(async () => undefined) },
   };
   return { ports, rows, calls };
 }
@@ -73,7 +73,7 @@ describe('sending', () => {
     expect(result.ok).toBe(true);
     expect(rows.get(1)).toMatchObject({ messageId: 9001, loading: 0, fail: 0, timestamp: T0 + 5, sender: 1, receiver: 2, age: 30 });
     expect(calls).toEqual([['sendMsg', { content: 'hi {微笑}', format: 0, title: '{}', uid: 2, age: 30 }]]);
-    expect(ports.conversations.isReply).toHaveBeenCalledWith(expect.objectContaining({ messageId: 9001 }), 2);
+    expect(ports.conversations.landChange).toHaveBeenCalledWith(expect.objectContaining({ messageId: 9001 }), 2);
     // the copy kept for my other devices is taken: this device has the message
     expect(ports.api.receive).toHaveBeenCalledWith(9001, '109');
   });
@@ -99,7 +99,7 @@ describe('sending', () => {
     expect(rows.get(1)).toMatchObject({ loading: 0, fail: 1 });
     expect(rows.get(1)!.messageId).toBeGreaterThanOrEqual(T0); // still the provisional id
     // Listed all the same, so that a first message that failed leaves a conversation to re-send from.
-    expect(ports.conversations.isReply).toHaveBeenCalledWith(expect.objectContaining({ fail: 1 }), target.chatid);
+    expect(ports.conversations.landChange).toHaveBeenCalledWith(expect.objectContaining({ fail: 1 }), target.chatid);
   });
 
   it.each([
@@ -123,7 +123,7 @@ describe('sending', () => {
 
   it('a receipt handled while the conversation updates is not undone by the echo', async () => {
     const { ports, rows } = fakePorts({ sendMsg: async () => ({ code: 200, data: 8100 }) });
-    ports.conversations.updateReply = vi.fn(async () => {
+    ports.conversations.landChange = vi.fn(async () => {
       Object.assign(rows.get(1)!, { unread: 0, ageBegineTime: T0 + 1 }); // the receipt's own write
     });
     const seen: OutgoingRow[] = [];

@@ -54,8 +54,7 @@ async function markFailed(ports: SendPorts, row: OutgoingRow, onRow: RowListener
   await ports.store.updateMessageState(Number(row.id), 0, 1);
   // The conversation lists the failed message too: a first message that failed must leave an entry to open
   // and re-send from.
-  await ports.conversations.isReply(failed, Number(row.type === 'group' ? row.sender : row.receiver));
-  await ports.conversations.updateReply();
+  await ports.conversations.landChange(failed, Number(row.type === 'group' ? row.sender : row.receiver));
   onRow(failed, 2);
   return failed;
 }
@@ -100,8 +99,7 @@ async function deliver(
   const read = earlyReadState(serverId, target, nowOf(ports));
   if (Object.keys(read).length) await ports.store.updateMessageId(serverId, Number(row.id), time, read);
   const written: OutgoingRow = { ...row, messageId: serverId, loading: 0, fail: 0, timestamp: time, createtime: time, ...read };
-  await ports.conversations.isReply(written, target.chatid);
-  await ports.conversations.updateReply();
+  await ports.conversations.landChange(written, target.chatid);
   // A receipt handled while the conversation was updated has already marked the stored row and shown it: show
   // the stored row, not the echo, or the bubble would fall back to 未读.
   const sent = { ...written, ...((await ports.store.getRow(Number(row.id))) ?? {}) };

@@ -93,7 +93,11 @@ export interface MessageStore {
 
 /** The conversation service: keeps the Replys row current and reloads the list. */
 export interface ConversationPort {
-  isReply(record: OutgoingRow, party: number): Promise<void>;
+  /**
+   * The landing path for a row that changed (given its server id, or marked failed): its conversation takes it,
+   * the row is announced, and this resolves once the list shows it.
+   */
+  landChange(row: OutgoingRow, party: number): Promise<void>;
   updateReply(): Promise<void>;
 }
 

@@ -1,13 +1,12 @@
 // The send pipeline wired to this window: the API server, the local store and the conversation list.
 import { messageStore } from '@/core/send/message-store';
-import { applyReplies, Lookups, replyOfRow } from '@/core/dispatch';
-import type { Me, OutgoingRow, SendPorts } from '@/core/send';
+import type { OutgoingRow, SendPorts } from '@/core/send';
 import { messageForward, receiveMessage, revokeMsg, sendGroupMsg, sendMsg } from '@/features/rest/api/message';
 import { request } from '@/features/rest/request';
 import { utils } from '@/features/shell/utils';
-import { currentRoute, dispatcher } from '@/features/conversations/dispatch';
+import { dispatcher } from '@/features/conversations/dispatch';
 
-export function chatPorts(me: Me): SendPorts {
+export function chatPorts(): SendPorts {
   return {
     api: {
       sendMsg: (body) => sendMsg(body),
@@ -23,13 +22,8 @@ export function chatPorts(me: Me): SendPorts {
       landMessage: async (row, party, join) => (await dispatcher.landing.landRow(row, party, join)) as OutgoingRow | null,
     },
     conversations: {
-      // The same `isReply` the dispatcher runs for received messages; a sent message raises no badge. A record
-      // names its message by server id (the conversation's latest message is looked up by it), a stored row by
-      // row id: the record gets the server id.
-      isReply: async (row, party) => {
-        const ctx = { userId: me.id, userName: me.name, route: currentRoute() };
-        await applyReplies([{ record: replyOfRow(row), partyId: party }], ctx, new Lookups(ctx));
-      },
+      // The same landing path as received messages; a sent message raises no badge.
+      landChange: (row, party) => dispatcher.landing.landChange(row, party),
       updateReply: () => utils.updateReply(),
     },
   };

@@ -10,7 +10,7 @@ import { chatPorts } from './chat-ports';
 
 export function mediaPorts(me: Me): MediaPorts {
   return {
-    ...chatPorts(me),
+    ...chatPorts(),
     bucket: siteinfo.chatSpaceBucket,
     uploadFile: (bucket, file, key, onProgress) => uploadFile(bucket, file, key, undefined, onProgress),
     async isStored(key) {

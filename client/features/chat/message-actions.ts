@@ -50,7 +50,7 @@ export function useMessageActions({ session, me, muted, atBottom, quoteRow }: Me
     const robotRow = robotMention ? state.robots.find((r) => Number(r.id) === robotMention.id) : null;
     const robot = robotRow ? { id: Number(robotRow.id), name: String(robotRow.name), uuid: String(robotRow.uuid), webhook: String(robotRow.webhook ?? '') } : null;
     const result = await sendMessage(
-      chatPorts(me.value),
+      chatPorts(),
       target(),
       me.value,
       { content: draft.content, format: 0, title, quote: quote ? JSON.stringify({ ...quote, quote: '' }) : '' },
@@ -66,13 +66,13 @@ export function useMessageActions({ session, me, muted, atBottom, quoteRow }: Me
     for (const person of people) {
       const content = JSON.stringify({ id: person.id, name: person.name ?? '' });
       const title = buildTitle(state.chataction, { userName: me.value.name });
-      const result = await sendMessage(chatPorts(me.value), target(), me.value, { content, format: 14, title }, showRow);
+      const result = await sendMessage(chatPorts(), target(), me.value, { content, format: 14, title }, showRow);
       if (result.error) ElMessage.error(result.error);
     }
   }
 
   async function onResend(m: ViewMessage) {
-    const result = await resendMessage(chatPorts(me.value), target(), m as OutgoingRow, showRow);
+    const result = await resendMessage(chatPorts(), target(), m as OutgoingRow, showRow);
     if (result.error) ElMessage.error(result.error);
   }
 
@@ -100,7 +100,7 @@ export function useMessageActions({ session, me, muted, atBottom, quoteRow }: Me
     else if (action === 'forward') forwarding.value = m;
     else if (action === 'quote') quoteRow.value = m;
     else if (action === 'recall') {
-      const result = await recallMessage(chatPorts(me.value), m as OutgoingRow, me.value, showRow);
+      const result = await recallMessage(chatPorts(), m as OutgoingRow, me.value, showRow);
       if (result.error) ElMessage.error(result.error);
     } else if (action === 'collect') {
       const answer = await collect({ format: Number(m.format), content: String(m.content ?? ''), extra: JSON.stringify({ subtitle: m.name ?? '' }) }).catch(() => null);
@@ -112,7 +112,7 @@ export function useMessageActions({ session, me, muted, atBottom, quoteRow }: Me
     const m = forwarding.value;
     if (!m) return;
     forwardBusy.value = true;
-    const result = await forwardMessage(chatPorts(me.value), me.value, { content: String(m.content ?? ''), format: Number(m.format), extra: Number(m.extra) }, targets, (row) =>
+    const result = await forwardMessage(chatPorts(), me.value, { content: String(m.content ?? ''), format: Number(m.format), extra: Number(m.extra) }, targets, (row) =>
       showRow(row as Row),
     );
     forwardBusy.value = false;

@@ -2,8 +2,6 @@
 // and open a conversation. The store changes first; the views hear of it on the bus.
 import { ElMessage } from 'element-plus';
 import 'element-plus/es/components/message/style/css';
-import { applyReplies, Lookups } from '@/core/dispatch';
-import type { ReplyRecord } from '@/core/conversations/reply-rules';
 import { MessageService, ReplyService } from '@/core/db';
 import { inConversation } from '@/core/conversations/membership';
 import {
@@ -23,7 +21,7 @@ import {
 import * as api from '@/features/rest/api/contacts';
 import { bus } from '@/features/shell/bus';
 import { utils } from '@/features/shell/utils';
-import { currentRoute, dispatcher } from '@/features/conversations/dispatch';
+import { dispatcher } from '@/features/conversations/dispatch';
 import { store } from '@/store';
 
 export const SELF_TEXT = '不能添加自己哟~!';
@@ -88,11 +86,6 @@ export async function reloadInbox(): Promise<Apply[]> {
   store.commit('user/SET_BOOKNUMBER', unreadCount(applies));
   await utils.updateReply();
   return applies;
-}
-
-function conversationContext() {
-  const user = me()!;
-  return { userId: user.id, userName: user.name, route: currentRoute() };
 }
 
 /** A message written here that only this device knows of (a notice), landed as read in its conversation. */
@@ -186,16 +179,6 @@ export async function setDisturb(id: number, on: boolean): Promise<void> {
 
 /** The route of a one-to-one chat; its conversation is created first when there is none. */
 export async function openConversation(id: number): Promise<{ name: 'groupChat'; query: { id: string; action: '0' } }> {
-  const user = me();
-  if (user) {
-    const existing = await ReplyService.getTable({ type: 'chat', sender: Number(id), receiver: user.id });
-    if (!existing.length) {
-      const now = Date.now();
-      const record = { id: now, action: '0', sender: user.id, receiver: id, content: '', timestamp: now } as ReplyRecord;
-      const ctx = conversationContext();
-      await applyReplies([{ record, partyId: Number(id) }], ctx, new Lookups(ctx));
-    }
-    await utils.updateReply();
-  }
+  await dispatcher.landing.openConversation('0', Number(id));
   return { name: 'groupChat', query: { id: String(id), action: '0' } };
 }

@@ -11,7 +11,7 @@ export async function forwardTo(source: ForwardSource, targets: ForwardTarget[])
   if (!user) return false;
   const me = { id: Number(user.id), name: String(user.name ?? '') };
   // Each copy is announced to an open chat by the landing path itself.
-  const result = await forwardMessage(chatPorts(me), me, source, targets, () => undefined);
+  const result = await forwardMessage(chatPorts(), me, source, targets, () => undefined);
   if (result.skipped.length) ElMessage.warning(`已跳过已移出或删除的会话：${result.skipped.map((t) => t.name || t.id).join('、')}`);
   if (result.error) ElMessage.error(result.error);
   else if (result.ok) ElMessage.success('转发成功');

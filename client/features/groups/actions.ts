@@ -3,8 +3,6 @@
 // nothing here and says why. The store changes next; the views hear of it on the bus.
 import { ElMessage } from 'element-plus';
 import 'element-plus/es/components/message/style/css';
-import { applyReplies, Lookups } from '@/core/dispatch';
-import type { ReplyRecord } from '@/core/conversations/reply-rules';
 import { MessageService, ReplyService, UserService, type Row } from '@/core/db';
 import {
   CREATED_TEXT,
@@ -26,7 +24,7 @@ import {
 } from '@/core/groups';
 import * as api from '@/features/rest/api/groups';
 import { deleteUserDisturb, setUserDisturb } from '@/features/rest/api/contacts';
-import { currentRoute, currentSession, dispatcher } from '@/features/conversations/dispatch';
+import { currentSession, dispatcher } from '@/features/conversations/dispatch';
 import { bus } from '@/features/shell/bus';
 import { utils } from '@/features/shell/utils';
 
@@ -225,13 +223,6 @@ export async function setDisturb(groupId: number, on: boolean): Promise<void> {
 
 /** The group's conversation, created when missing, and the chat route that opens it. */
 export async function openGroupChat(groupId: number): Promise<{ name: 'groupChat'; query: { id: string; action: '3' } }> {
-  if (!(await groupReply(groupId))) {
-    const { userId, userName } = me();
-    const now = Date.now();
-    const record = { id: now, action: '3', sender: groupId, receiver: userId, extra: userId, content: '', timestamp: now } as ReplyRecord;
-    const ctx = { userId, userName, route: currentRoute() };
-    await applyReplies([{ record, partyId: groupId }], ctx, new Lookups(ctx));
-    await utils.updateReply();
-  }
+  await dispatcher.landing.openConversation('3', Number(groupId));
   return { name: 'groupChat', query: { id: String(groupId), action: '3' } };
 }

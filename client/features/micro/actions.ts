@@ -2,13 +2,11 @@
 // talking to an account. The server answers first; the device follows.
 import { ElMessage } from 'element-plus';
 import 'element-plus/es/components/message/style/css';
-import { applyReplies, Lookups } from '@/core/dispatch';
 import type { InboundRecord } from '@/core/dispatch';
-import type { ReplyRecord } from '@/core/conversations/reply-rules';
 import { inConversation } from '@/core/conversations/membership';
 import { MessageService, ReplyService, type Row } from '@/core/db';
 import * as api from '@/features/rest/api/favorites';
-import { currentRoute, dispatcher } from '@/features/conversations/dispatch';
+import { dispatcher } from '@/features/conversations/dispatch';
 import { openInternalBrowser } from '@/features/browser/open';
 import { utils } from '@/features/shell/utils';
 import { siteinfo } from '@/features/rest/siteinfo';
@@ -22,8 +20,6 @@ function me(): { id: number; name: string } | null {
   const user = store.state.user.user;
   return user ? { id: Number(user.id), name: String(user.name ?? '') } : null;
 }
-
-const context = () => ({ userId: me()!.id, userName: me()!.name, route: currentRoute() });
 
 /** Reloads the side list (`microServerList`). */
 export async function loadMicroList(text?: string): Promise<Row[]> {
@@ -126,17 +122,7 @@ export async function unfollowAccount(id: number): Promise<boolean> {
 
 /** The route of an account's conversation; the entry is created first when there is none. */
 export async function openMicroChat(id: number): Promise<{ name: 'microChat'; query: { id: string; action: '200' } }> {
-  const user = me();
-  if (user) {
-    const existing = await ReplyService.getTable({ type: 'official', sender: Number(id) });
-    if (!existing.length) {
-      const now = Date.now();
-      const record = { id: now, action: '200', sender: id, receiver: user.id, content: '', timestamp: now } as ReplyRecord;
-      const ctx = context();
-      await applyReplies([{ record, partyId: Number(id) }], ctx, new Lookups(ctx));
-    }
-    await utils.updateReply();
-  }
+  await dispatcher.landing.openConversation('200', Number(id));
   return { name: 'microChat', query: { id: String(id), action: '200' } };
 }
 
