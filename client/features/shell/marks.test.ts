@@ -5,7 +5,7 @@ import { mount, type VueWrapper } from '@vue/test-utils';
 import ReplyItem from '@/features/conversations/ReplyItem.vue';
 import GroupMembers from '@/features/groups/GroupMembers.vue';
 import MessageContent from '@/features/chat/MessageContent.vue';
-import GroupTile from '@/calls/group/GroupTile.vue';
+import GroupTile from '@/features/calls/group/GroupTile.vue';
 
 const EMOJI = /\p{Extended_Pictographic}/u;
 const context = { userId: 1, userName: '我' };

@@ -5,7 +5,7 @@ import { installContacts } from '@/features/contacts/install';
 import { installGroups } from '@/features/groups/install';
 import { installMicro } from '@/features/micro/install';
 import { installMoments } from '@/features/moments/install';
-import { installCalls } from '@/calls';
+import { installCalls } from '@/features/calls';
 
 export function installMessaging(): void {
   installDispatcher();

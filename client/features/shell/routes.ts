@@ -15,7 +15,7 @@ declare module 'vue-router' {
 const contactHome = () => import('@/features/contacts/ContactHome.vue');
 const profile = () => import('@/features/contacts/ProfileView.vue');
 const groupRoute = () => import('@/features/groups/GroupRoute.vue');
-const callPages = () => import('@/calls/group/CallListView.vue');
+const callPages = () => import('@/features/calls/group/CallListView.vue');
 const full = { customNavBar: true, hideToolBar: true, hideSideBar: true };
 
 export const routes: RouteRecordRaw[] = [
