@@ -72,6 +72,27 @@ export class MessagesTable extends BaseTable {
     );
   }
 
+  /**
+   * A group read receipt on the matching messages: each reader counts once (`readers` keeps who was counted, so
+   * a receipt offered again, after a reload say, changes nothing), `unread` becomes 0 and the burn countdown
+   * starts with the first reader. One transaction; resolves with the rows it changed, as stored.
+   */
+  countReader(condition: Condition, reader: string, now: number): Promise<Row[]> {
+    return this.run(undefined, ({ db, table, schema }) =>
+      db.transaction('rw', table, async () => {
+        const changed: Row[] = [];
+        for (const row of await select(table, schema, condition)) {
+          const readers: string[] = Array.isArray(row.readers) ? row.readers : [];
+          if (readers.includes(reader)) continue;
+          const readCount = Number(row.readCount) || 0;
+          changed.push({ ...row, readers: [...readers, reader], readCount: readCount + 1, unread: 0, ...(readCount === 0 ? { ageBegineTime: now } : {}) });
+        }
+        await table.bulkPut(changed);
+        return changed;
+      }),
+    );
+  }
+
   /** The server ids among these that belong to messages deleted here. */
   goneIds(ids: readonly number[]): Promise<Set<number>> {
     return this.run(undefined, async ({ db }) => new Set(ids.filter((id) => isGone(db.uid, id))));

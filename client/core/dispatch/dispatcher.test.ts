@@ -5,6 +5,7 @@ import type { RoutePath } from '../conversations/reply-rules';
 import { Dispatcher } from './dispatcher';
 import { Refresher } from './refresh';
 import type { InboundRecord } from './message-row';
+import { buildEcho } from '../send/echo';
 
 const ME = 1;
 const PEER = 2;
@@ -390,5 +391,46 @@ describe('delivery: acknowledged after handling, retried, set aside', () => {
     expect(await replyOf('chat', PEER)).toMatchObject({ messageId: Number(kept.id), updatetime: 1 });
     expect(events.filter(([e]) => e === 'updateMessageList')).toHaveLength(0);
     expect(deps.api.receiveAll).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('across a reload', () => {
+  it('counts a read receipt handled just before a reload once when the next offline list offers it again', async () => {
+    const before = setup({ ack: async () => ({ code: 500 }) }); // the acknowledgement did not get through
+    await MessageService.insert([
+      { messageId: 5, type: 'group', action: '3', sender: GROUP, receiver: GROUP, extra: ME, name: '我', content: 'a', format: 0, unread: 1, readCount: 0 },
+    ]);
+    const receipt = group({ action: '321', extra: '3', title: '', content: '5' });
+    await before.dispatcher.handleInbound(receipt);
+    const after = setup();
+    after.deps.api.lookupOffline.mockResolvedValueOnce({ code: 200, data: [receipt, group({ action: '321', extra: '4', title: '', content: '5' })] });
+    await after.dispatcher.getOfflines();
+    expect((await MessageService.getTable({ messageId: 5 }))[0]).toMatchObject({ readCount: 2, unread: 0 });
+  });
+
+  it.each([
+    ['one-to-one', '0', PEER, '109'],
+    ['group', '3', GROUP, '320'],
+  ] as const)('takes the server’s copy of a %s message sent just before a reload as that message', async (_kind, chataction, chatid, copyAction) => {
+    const before = setup();
+    const title = chataction === '3' ? JSON.stringify({ name: '我' }) : '{}';
+    const echo = buildEcho({ chatid, chataction }, { id: ME, name: '我' }, { content: '你好 & 👋 +1', format: 0, title }, 1_700_000_000_000);
+    const shown = (await before.dispatcher.landing.landRow(echo, chatid))!;
+    await before.settle();
+    // Reloaded before the send was answered: the server has the message and kept its copy for this user.
+    const after = setup();
+    const copy = chat({
+      id: '88001', action: copyAction, content: echo.content, title: echo.title, timestamp: 1_700_000_000_050,
+      ...(copyAction === '109' ? { sender: String(ME), receiver: String(ME), extra: String(PEER) } : { sender: String(GROUP), receiver: String(ME), extra: String(ME) }),
+    });
+    after.deps.api.lookupOffline.mockResolvedValueOnce({ code: 200, data: [copy] });
+    await after.dispatcher.getOfflines();
+    await after.settle();
+    expect(await MessageService.getTable({})).toEqual([
+      expect.objectContaining({ id: shown.id, messageId: 88001, loading: 0, fail: 0, content: '你好 & 👋 +1', timestamp: 1_700_000_000_050 }),
+    ]);
+    expect(await replyOf(chataction === '3' ? 'group' : 'chat', chatid)).toMatchObject({ messageId: 88001, badge: 0 });
+    const announced = after.events.filter(([e]) => e === 'updateMessageList').map(([, p]) => p);
+    expect(announced).toEqual([expect.objectContaining({ id: shown.id, chatid, reset: 2, row: expect.objectContaining({ messageId: 88001, loading: 0 }) })]);
   });
 });

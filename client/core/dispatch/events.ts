@@ -40,16 +40,21 @@ export async function peerRead(r: InboundRecord, ctx: EventContext): Promise<voi
   await announceChanged(mine, peer, ctx);
 }
 
-/** 321: members read my group messages. The countdown starts with the first reader; each reader counts once. */
+/**
+ * 321: members read my group messages. The countdown starts with the first reader; each reader (`extra`; the
+ * receipt itself when it names none) counts once, so a receipt carried out again after a reload, before its
+ * acknowledgement reached the server, is not counted twice.
+ */
 export async function membersRead(r: InboundRecord, ctx: EventContext): Promise<void> {
   const ids = idList(r.content);
   if (!ids.length) return;
   const group = Number(r.sender);
   noteReceipts(ids, group, ctx.now());
+  const reader = /^\d+$/.test(String(r.extra ?? '')) ? `user:${r.extra}` : `receipt:${r.id}`;
   const mine = { type: 'group', messageId: { in: ids }, sender: group, extra: ctx.userId };
-  await MessageService.updateUnreads({ ageBegineTime: ctx.now() }, { ...mine, readCount: 0 });
-  await MessageService.updateUnreads({ unread: 0, readCount: { '+': 1 } }, mine);
-  await announceChanged(mine, group, ctx);
+  for (const row of await MessageService.countReader(mine, reader, ctx.now())) {
+    ctx.emit('updateMessageList', { id: Number(row.id), chatid: group, row, reset: 2 });
+  }
 }
 
 /** 101 and 310: a message was recalled. Its old content and format are kept for re-editing. */

@@ -9,6 +9,7 @@ import { applyReplies, openEmptyConversation, replyTarget, type ReplyChanges } f
 import { Lookups, type FetchUserName, type Me } from './lookups';
 import { assembleMessage, recordTimeOf, storedForm, withAge, type InboundRecord } from './message-row';
 import type { Refresher } from './refresh';
+import { confirmEchoes, echoesOf } from './own-copies';
 
 export interface Arrival {
   /** The Messages row to store. */
@@ -117,16 +118,19 @@ export class Landing {
   }
 
   /**
-   * Stores the rows (a server id already stored, or deleted here, is skipped), updates their conversations in
-   * order, asks for the list refresh and announces each stored row. Resolves once rows and conversations are
-   * stored; the refresh follows on its own.
+   * Stores the rows (a server id already stored, or deleted here, is skipped; the server's copy of a message
+   * whose echo is stored here confirms that echo instead), updates their conversations in order, asks for the
+   * list refresh and announces each stored row. Resolves once rows and conversations are stored; the refresh
+   * follows on its own.
    */
   async land(arrivals: readonly Arrival[], lookups?: Lookups): Promise<Landed[]> {
     const session = this.deps.session();
     if (!session || !arrivals.length) return [];
     const gone = await MessageService.goneIds(arrivals.map((a) => Number(a.row.messageId)));
     const kept = gone.size ? arrivals.filter((a) => !gone.has(Number(a.row.messageId))) : arrivals;
-    const inserted = await MessageService.insert(kept.map((a) => a.row));
+    const echoes = await echoesOf(kept.map((a) => a.row), session.userId);
+    const inserted = await MessageService.insert((echoes.size ? kept.filter((a) => !echoes.has(a.row)) : kept).map((a) => a.row));
+    const confirmed = echoes.size ? [...(await confirmEchoes(echoes)).values()] : [];
     const targets = kept.flatMap((a) => (a.reply ? [{ record: a.reply, partyId: a.partyId }] : []));
     let changes: ReplyChanges = { tabs: false };
     if (targets.length) {
@@ -139,6 +143,8 @@ export class Landing {
     for (const a of kept) if (!partyOf.has(Number(a.row.messageId))) partyOf.set(Number(a.row.messageId), a.partyId);
     const landed = inserted.map((row) => ({ row, chatid: partyOf.get(Number(row.messageId)) ?? 0 }));
     for (const { row, chatid } of landed) this.deps.emit('updateMessageList', { id: Number(row.id), chatid, row });
-    return landed;
+    const echoed = confirmed.map((row) => ({ row, chatid: partyOf.get(Number(row.messageId)) ?? 0 }));
+    for (const { row, chatid } of echoed) this.deps.emit('updateMessageList', { id: Number(row.id), chatid, row, reset: 2 });
+    return [...landed, ...echoed];
   }
 }

@@ -1,5 +1,6 @@
 // The local echo: the row an outgoing message is stored and shown as before the server has answered.
 import { chatType } from '@/core/conversations/reply-rules';
+import { withLocalId } from '@/core/dispatch/own-copies';
 import type { ChatTarget, Me, OutgoingRow } from './types';
 
 let lastProvisional = 0;
@@ -38,7 +39,8 @@ export function buildEcho(target: ChatTarget, me: Me, draft: Draft, now: number,
     extra: me.id,
     name: me.name,
     alias: '',
-    title: draft.title,
+    // The server keeps the title in the copy it holds for my other devices, which then names this echo.
+    title: withLocalId(draft.title, time),
     callTime: '',
     content: draft.content,
     format: draft.format,

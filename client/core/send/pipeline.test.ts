@@ -72,7 +72,7 @@ describe('sending', () => {
     expect(seen[0][0]).toBeGreaterThanOrEqual(T0); // provisional id: the send time
     expect(result.ok).toBe(true);
     expect(rows.get(1)).toMatchObject({ messageId: 9001, loading: 0, fail: 0, timestamp: T0 + 5, sender: 1, receiver: 2, age: 30 });
-    expect(calls).toEqual([['sendMsg', { content: 'hi {微笑}', format: 0, title: '{}', uid: 2, age: 30 }]]);
+    expect(calls).toEqual([['sendMsg', { content: 'hi {微笑}', format: 0, title: JSON.stringify({ localId: seen[0][0] }), uid: 2, age: 30 }]]);
     expect(ports.conversations.landChange).toHaveBeenCalledWith(expect.objectContaining({ messageId: 9001 }), 2);
     // the copy kept for my other devices is taken: this device has the message
     expect(ports.api.receive).toHaveBeenCalledWith(9001, '109');
