@@ -25,6 +25,7 @@ import * as api from './api';
 import { hangupTone, ring, stopRing } from '../tones';
 import { speakingMeter } from './speaking';
 import { writeGroupCallRecord } from './record-writer';
+import { PeerLink } from '../peer-link';
 
 const NO_ANSWER_MS = 60_000;
 const CLOSE_DELAY_MS = 1_500;
@@ -62,9 +63,8 @@ export class GroupCall {
   private serial = 0;
   private open = false;
   private local: MediaStream | null = null;
-  private pcs = new Map<number, RTCPeerConnection>();
-  private work = new Map<number, Promise<unknown>>();
-  private pendingIce = new Map<number, RTCIceCandidateInit[]>();
+  /** One connection per other participant, each with its own ordered work and held candidates. */
+  private links = new Map<number, PeerLink>();
   private meters = new Map<number, () => void>();
   private noAnswer: ReturnType<typeof setTimeout> | undefined;
   private recallTimers = new Map<number, ReturnType<typeof setTimeout>>();
@@ -105,16 +105,9 @@ export class GroupCall {
       case 'acceptOffer':
         return this.answerOffer(event.from, event.sdp, event.video);
       case 'answer':
-        return this.queue(event.from, async (pc) => {
-          await pc.setRemoteDescription({ type: 'answer', sdp: event.sdp });
-          await this.flushIce(event.from, pc);
-        });
+        return void this.links.get(event.from)?.accept(event.sdp);
       case 'transmitIce':
-        return this.queue(event.from, async (pc) => {
-          // Requests travel side by side: a candidate may overtake the description it belongs to.
-          this.ice(event.from).push(event.candidate);
-          if (pc.remoteDescription) await this.flushIce(event.from, pc);
-        });
+        return void this.links.get(event.from)?.addCandidate(event.candidate);
       case 'status':
         v.userStatusObj[event.from] = event.status;
         if (event.status === 1) this.drop(event.from);
@@ -128,7 +121,7 @@ export class GroupCall {
     }
     if (v.caller) {
       // Only the end of the call concerns the caller among the rest: its connections go, the window stays.
-      if (event.type === 'handleUp') [...this.pcs.keys()].forEach((uid) => this.drop(uid));
+      if (event.type === 'handleUp') [...this.links.keys()].forEach((uid) => this.drop(uid));
       return;
     }
     switch (event.type) {
@@ -292,85 +285,55 @@ export class GroupCall {
   }
 
   /** The connection to `uid`, made with all local tracks when there is none. */
-  private connect(uid: number): RTCPeerConnection {
-    const existing = this.pcs.get(uid);
+  private connect(uid: number): PeerLink {
+    const existing = this.links.get(uid);
     if (existing) return existing;
     const serial = this.serial;
     const tag = this.view.tag;
-    const pc = new RTCPeerConnection(siteinfo.rtc_config);
-    this.pcs.set(uid, pc);
-    this.local?.getTracks().forEach((t) => pc.addTrack(t, this.local as MediaStream));
-    pc.onicecandidate = (e) => {
-      if (e.candidate && serial === this.serial) void api.transmitIce(uid, tag, e.candidate.toJSON()).catch(() => undefined);
-    };
-    pc.ontrack = (e) => {
-      if (serial !== this.serial || this.pcs.get(uid) !== pc) return;
-      const stream = e.streams[0] ?? new MediaStream([e.track]);
-      if (this.view.streams[uid] === stream) return;
-      this.view.streams[uid] = stream;
-      delete this.view.userStatusObj[uid];
-      this.meter(uid, stream);
-      if (!this.view.callFlag) {
-        this.view.callFlag = true;
-        this.startTimer();
-      }
-    };
-    return pc;
+    const link: PeerLink = new PeerLink(
+      () => serial === this.serial && this.open,
+      {
+        candidate: (c) => {
+          if (serial === this.serial) void api.transmitIce(uid, tag, c).catch(() => undefined);
+        },
+        track: (stream) => this.received(serial, uid, link, stream),
+      },
+      siteinfo.rtc_config,
+    );
+    this.links.set(uid, link);
+    if (this.local) link.addStream(this.local);
+    return link;
+  }
+
+  private received(serial: number, uid: number, link: PeerLink, stream: MediaStream): void {
+    if (serial !== this.serial || this.links.get(uid) !== link) return;
+    if (this.view.streams[uid] === stream) return;
+    this.view.streams[uid] = stream;
+    delete this.view.userStatusObj[uid];
+    this.meter(uid, stream);
+    if (!this.view.callFlag) {
+      this.view.callFlag = true;
+      this.startTimer();
+    }
   }
 
   private offer(uid: number): void {
     // A participant who comes back (recalled) gets a fresh connection.
     if (this.view.caller) this.drop(uid);
-    this.connect(uid);
     const tag = this.view.tag;
     const video = this.view.kind === 'groupRtcVideo' ? 1 : 0;
-    this.queue(uid, async (pc) => {
-      const offer = await pc.createOffer();
-      await pc.setLocalDescription(offer);
-      await api.transmitOffer(uid, offer.sdp ?? '', video, tag);
-    });
+    void this.connect(uid).offer((sdp) => api.transmitOffer(uid, sdp, video, tag));
   }
 
   private answerOffer(uid: number, sdp: string, video: boolean): void {
-    this.connect(uid);
     const tag = this.view.tag;
-    this.queue(uid, async (pc) => {
-      await pc.setRemoteDescription({ type: 'offer', sdp });
-      await this.flushIce(uid, pc);
-      const answer = await pc.createAnswer();
-      await pc.setLocalDescription(answer);
-      await api.transmitAnswer(uid, answer.sdp ?? '', 1, video ? 1 : 0, tag);
-    });
-  }
-
-  /** Work on one connection in order: the description before its candidates. */
-  private queue(uid: number, job: (pc: RTCPeerConnection) => Promise<unknown>): void {
-    const serial = this.serial;
-    const next = (this.work.get(uid) ?? Promise.resolve())
-      .then(() => {
-        const pc = this.pcs.get(uid);
-        return pc && serial === this.serial && this.open ? job(pc) : undefined;
-      })
-      .catch((error) => console.warn('通话连接失败', error));
-    this.work.set(uid, next);
-  }
-
-  private ice(uid: number): RTCIceCandidateInit[] {
-    let list = this.pendingIce.get(uid);
-    if (!list) this.pendingIce.set(uid, (list = []));
-    return list;
-  }
-
-  private async flushIce(uid: number, pc: RTCPeerConnection): Promise<void> {
-    for (const c of this.ice(uid).splice(0)) await pc.addIceCandidate(c).catch((e) => console.warn('ICE 候选添加失败', e));
+    void this.connect(uid).answer(sdp, (answer) => api.transmitAnswer(uid, answer, 1, video ? 1 : 0, tag));
   }
 
   /** Closes the connection to one participant and forgets its media. */
   private drop(uid: number): void {
-    this.pcs.get(uid)?.close();
-    this.pcs.delete(uid);
-    this.work.delete(uid);
-    this.pendingIce.delete(uid);
+    this.links.get(uid)?.close();
+    this.links.delete(uid);
     this.meters.get(uid)?.();
     this.meters.delete(uid);
     delete this.view.streams[uid];
@@ -415,7 +378,7 @@ export class GroupCall {
     this.recallTimers.forEach((t) => clearTimeout(t));
     this.recallTimers.clear();
     clearInterval(this.tick);
-    [...this.pcs.keys()].forEach((uid) => this.drop(uid));
+    [...this.links.keys()].forEach((uid) => this.drop(uid));
     this.meters.forEach((stop) => stop());
     this.meters.clear();
     this.local?.getTracks().forEach((t) => t.stop());

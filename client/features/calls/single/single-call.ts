@@ -13,6 +13,7 @@ import { store } from '@/store';
 import * as api from '../api';
 import { hangupTone, ring, stopRing } from '../tones';
 import { writeCallRecord } from '../record-writer';
+import { PeerLink } from '../peer-link';
 
 const RING_TIMEOUT_MS = 60_000;
 const CLOSE_DELAY_MS = 1_500;
@@ -36,11 +37,9 @@ export class SingleCall {
   private state: CallState = idleCall;
   /** Tells one call's late callbacks (media, timers, peer connection) from the next call's. */
   private serial = 0;
-  private pc: RTCPeerConnection | null = null;
+  /** The call's connection; its work runs in order, media before the answer included. */
+  private link: PeerLink | null = null;
   private local: MediaStream | null = null;
-  /** Peer-connection work in order: media before the answer, remote description before candidates. */
-  private work: Promise<unknown> = Promise.resolve();
-  private pendingIce: RTCIceCandidateInit[] = [];
   private ringTimer: ReturnType<typeof setTimeout> | undefined;
   private tick: ReturnType<typeof setInterval> | undefined;
 
@@ -84,31 +83,25 @@ export class SingleCall {
         if (serial === this.serial) this.view.peerName = shownName(peer, row?.name, { [String(peer)]: row?.alias });
       })
       .catch(() => undefined);
-    const pc = new RTCPeerConnection(siteinfo.rtc_config);
-    this.pc = pc;
     const callee = isCalleeKind(this.state.kind);
-    pc.onicecandidate = (e) => {
-      if (!e.candidate || serial !== this.serial) return;
-      const c = e.candidate.toJSON();
-      void api.transmitice(peer, callee ? calleeCandidate(c) : c).catch(() => undefined);
-    };
-    pc.ontrack = (e) => {
-      if (serial !== this.serial || this.view.remoteStream) return;
-      this.view.remoteStream = e.streams[0] ?? new MediaStream([e.track]);
-      this.dispatch({ type: 'remoteMedia' });
-    };
+    this.link = new PeerLink(
+      () => this.live(serial),
+      {
+        candidate: (c) => {
+          if (serial === this.serial) void api.transmitice(peer, callee ? calleeCandidate(c) : c).catch(() => undefined);
+        },
+        track: (stream) => {
+          if (serial !== this.serial || this.view.remoteStream) return;
+          this.view.remoteStream = stream;
+          this.dispatch({ type: 'remoteMedia' });
+        },
+      },
+      siteinfo.rtc_config,
+    );
   }
 
   private live(serial: number): boolean {
     return serial === this.serial && this.state.phase !== 'idle' && this.state.phase !== 'closing';
-  }
-
-  private queue(job: (pc: RTCPeerConnection) => Promise<unknown>): void {
-    const serial = this.serial;
-    const pc = this.pc;
-    this.work = this.work
-      .then(() => (pc && this.live(serial) ? job(pc) : undefined))
-      .catch((error) => console.warn('通话连接失败', error));
   }
 
   private run(effect: Effect): void {
@@ -132,30 +125,13 @@ export class SingleCall {
       case 'send':
         return void this.send(effect.request, effect.targetId, effect.type).catch(() => undefined);
       case 'createOffer':
-        return this.queue(async (pc) => {
-          const offer = await pc.createOffer();
-          await pc.setLocalDescription(offer);
-          await api.transmitoffer(peer, offer.sdp ?? '');
-        });
+        return void this.link?.offer((sdp) => api.transmitoffer(peer, sdp));
       case 'acceptOffer':
-        return this.queue(async (pc) => {
-          await pc.setRemoteDescription({ type: 'offer', sdp: effect.sdp });
-          await this.flushIce(pc);
-          const answer = await pc.createAnswer();
-          await pc.setLocalDescription(answer);
-          await api.transmitanswer(peer, answer.sdp ?? '');
-        });
+        return void this.link?.answer(effect.sdp, (sdp) => api.transmitanswer(peer, sdp));
       case 'setAnswer':
-        return this.queue(async (pc) => {
-          await pc.setRemoteDescription({ type: 'answer', sdp: effect.sdp });
-          await this.flushIce(pc);
-        });
+        return void this.link?.accept(effect.sdp);
       case 'addIce':
-        return this.queue(async (pc) => {
-          // Requests travel side by side: a candidate may overtake the description it belongs to.
-          this.pendingIce.push(effect.candidate as RTCIceCandidateInit);
-          if (pc.remoteDescription) await this.flushIce(pc);
-        });
+        return void this.link?.addCandidate(effect.candidate as RTCIceCandidateInit);
       case 'startTimer':
         return this.startTimer();
       case 'record':
@@ -188,7 +164,8 @@ export class SingleCall {
 
   private acquire(video: boolean): void {
     const serial = this.serial;
-    this.queue(async (pc) => {
+    const link = this.link;
+    void link?.queue(async () => {
       let stream: MediaStream;
       try {
         stream = await navigator.mediaDevices.getUserMedia({ audio: true, video });
@@ -200,14 +177,9 @@ export class SingleCall {
       if (!this.live(serial)) return stream.getTracks().forEach((t) => t.stop());
       this.local = stream;
       this.view.localStream = stream;
-      stream.getTracks().forEach((t) => pc.addTrack(t, stream));
+      link.addStream(stream);
       this.dispatch({ type: 'mediaReady' });
     });
-  }
-
-  private async flushIce(pc: RTCPeerConnection): Promise<void> {
-    const waiting = this.pendingIce.splice(0);
-    for (const c of waiting) await pc.addIceCandidate(c).catch((e) => console.warn('ICE 候选添加失败', e));
   }
 
   private startTimer(): void {
@@ -227,9 +199,8 @@ export class SingleCall {
     clearInterval(this.tick);
     this.local?.getTracks().forEach((t) => t.stop());
     this.local = null;
-    this.pc?.close();
-    this.pc = null;
-    this.pendingIce = [];
+    this.link?.close();
+    this.link = null;
     hangupTone();
     setTimeout(() => {
       if (serial !== this.serial) return;
