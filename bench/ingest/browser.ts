@@ -8,6 +8,10 @@ import { closeUserDb, initUserDatabase, GroupService, UserService, type Row } fr
 import { Dispatcher, Refresher, type InboundRecord } from '@/core/dispatch';
 import { decodeServerFrame, encodeMessage } from '@/core/protocol/codec';
 
+// The word index's tokenizer, for the raw baseline with a word index; older checkouts measured with this bench
+// (BEFORE=...) have none, and that baseline is then left out.
+const tokenizers = import.meta.glob<{ contentWords: (content: unknown) => string[] }>('@/core/db/word-tokens.ts');
+
 const ME = 1;
 const PEERS = 150;
 const GROUPS = 50;
@@ -66,26 +70,66 @@ function rawRows(records: InboundRecord[]): Row[] {
   }));
 }
 
-function openRaw(name: string): Promise<IDBDatabase> {
+/**
+ * A raw Messages store: one index (the server id), or with `full` the store's own indexes (by the same
+ * columns) and a word index of one multi-entry row per message beside it, so the figures show what index
+ * upkeep and the word index cost without the store's code.
+ */
+function openRaw(name: string, full = false): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
     const request = indexedDB.open(name, 1);
     request.onupgradeneeded = () => {
       const store = request.result.createObjectStore('Messages', { keyPath: 'id', autoIncrement: true });
       store.createIndex('messageId', 'messageId', { unique: true });
+      if (!full) return;
+      store.createIndex('uuid', 'uuid');
+      for (const cols of [['type', 'sender', 'receiver', 'timestamp'], ['type', 'sender', 'timestamp'], ['type', 'unread', 'receiver'], ['type', 'sender', 'unread']]) {
+        store.createIndex(cols.join('+'), cols);
+      }
+      request.result.createObjectStore('MessageWords', { keyPath: 'id' }).createIndex('words', 'words', { multiEntry: true });
     };
     request.onsuccess = () => resolve(request.result);
     request.onerror = () => reject(request.error);
   });
 }
 
-function rawInsert(db: IDBDatabase, rows: Row[]): Promise<void> {
+function rawInsert(db: IDBDatabase, rows: Row[], words?: (content: unknown) => string[]): Promise<void> {
   return new Promise((resolve, reject) => {
-    const tx = db.transaction('Messages', 'readwrite');
+    const stores = words ? ['Messages', 'MessageWords'] : ['Messages'];
+    const tx = db.transaction(stores, 'readwrite');
     const store = tx.objectStore('Messages');
-    for (const row of rows) store.put(row);
+    for (const row of rows) {
+      const put = store.put(row);
+      if (words) {
+        const keys = words(row.content);
+        if (keys.length) put.onsuccess = () => tx.objectStore('MessageWords').put({ id: put.result, words: keys });
+      }
+    }
     tx.oncomplete = () => resolve();
     tx.onerror = () => reject(tx.error);
   });
+}
+
+/** Processor seconds of the whole browser so far (storage and renderer), from the harness; NaN without it. */
+const cpu = async (): Promise<number> => {
+  const mark = (window as unknown as { cpuMark?: () => Promise<number> }).cpuMark;
+  return mark ? mark() : NaN;
+};
+
+/** Wall and processor time of some work, in milliseconds. */
+async function timed(work: () => Promise<unknown>): Promise<{ ms: number; cpuMs: number }> {
+  const c0 = await cpu();
+  const t0 = performance.now();
+  await work();
+  const ms = performance.now() - t0;
+  return { ms, cpuMs: ((await cpu()) - c0) * 1000 };
+}
+
+async function timedRaw(name: string, rows: Row[], full: boolean, words?: (content: unknown) => string[]) {
+  const db = await openRaw(name, full);
+  const time = await timed(() => rawInsert(db, rows, words));
+  db.close();
+  return time;
 }
 
 async function catchUp(count: number) {
@@ -93,21 +137,25 @@ async function catchUp(count: number) {
   const records = Array.from({ length: count }, (_, i) => record(i, Date.now()));
   let lastList: Row[] = [];
   const { dispatcher, refresher } = rig((rows) => (lastList = rows), records);
-  const t0 = performance.now();
-  await dispatcher.getOfflines();
-  await refresher.request({ tabs: true, list: true });
-  const storeMs = performance.now() - t0;
+  const store = await timed(async () => {
+    await dispatcher.getOfflines();
+    await refresher.request({ tabs: true, list: true });
+  });
+  const storeMs = store.ms;
   console.info(`catch-up of ${count}: ${(storeMs / 1000).toFixed(1)} s`);
   const badges = lastList.reduce((sum, r) => sum + Number(r.badge), 0);
   closeUserDb();
 
-  const raw = await openRaw(`ingest-raw-${count}-${Date.now()}`);
   const rows = rawRows(records);
-  const r0 = performance.now();
-  await rawInsert(raw, rows);
-  const rawMs = performance.now() - r0;
-  raw.close();
-  return { count, conversations: lastList.length, badges, storeMs, rawMs };
+  const raw = await timedRaw(`ingest-raw-${count}-${Date.now()}`, rows, false);
+  const rawIndexed = await timedRaw(`ingest-raw-indexed-${count}-${Date.now()}`, rows, true);
+  const tokenizer = Object.values(tokenizers)[0];
+  const contentWords = tokenizer ? (await tokenizer()).contentWords : null;
+  const rawWords = contentWords ? await timedRaw(`ingest-raw-words-${count}-${Date.now()}`, rows, true, contentWords) : { ms: NaN, cpuMs: NaN };
+  return {
+    count, conversations: lastList.length, badges, storeMs, storeCpuMs: store.cpuMs, rawMs: raw.ms, rawCpuMs: raw.cpuMs,
+    rawIndexedMs: rawIndexed.ms, rawIndexedCpuMs: rawIndexed.cpuMs, rawWordsMs: rawWords.ms, rawWordsCpuMs: rawWords.cpuMs,
+  };
 }
 
 async function live(rate: number, seconds: number) {
@@ -131,6 +179,7 @@ async function live(rate: number, seconds: number) {
 
   const total = Math.round(rate * seconds);
   const frames = Array.from({ length: total }, (_, i) => encodeMessage(record(i, Date.now()) as never));
+  const c0 = await cpu();
   const t0 = performance.now();
   let sent = 0;
   await new Promise<void>((resolve) => {
@@ -155,6 +204,7 @@ async function live(rate: number, seconds: number) {
   const deadline = performance.now() + 120_000;
   while (waiting > 0 && performance.now() < deadline) await refresher.request({ list: true });
   const elapsed = (performance.now() - t0) / 1000;
+  const cpuMs = ((await cpu()) - c0) * 1000;
   console.info(`live: ${total} in ${elapsed.toFixed(1)} s`);
   await refresher.request({ list: false }); // let the last refresh finish before closing
   closeUserDb();
@@ -162,15 +212,17 @@ async function live(rate: number, seconds: number) {
   // Baseline: the same rows, one raw transaction each, as fast as IndexedDB takes them.
   const raw = await openRaw(`ingest-live-raw-${Date.now()}`);
   const rows = rawRows(Array.from({ length: total }, (_, i) => record(i, Date.now())));
-  const r0 = performance.now();
-  for (const row of rows) await rawInsert(raw, [row]);
-  const rawPerSecond = total / ((performance.now() - r0) / 1000);
+  const rawTime = await timed(async () => {
+    for (const row of rows) await rawInsert(raw, [row]);
+  });
+  const rawPerSecond = total / (rawTime.ms / 1000);
   raw.close();
 
   latencies.sort((a, b) => a - b);
   const pct = (p: number) => latencies[Math.min(latencies.length - 1, Math.floor((p / 100) * latencies.length))];
   return {
     rate, seconds, total, elapsed, unseen: waiting, perSecond: total / elapsed, rawPerSecond,
+    cpuMsPerMessage: cpuMs / total, rawCpuMsPerRow: rawTime.cpuMs / total,
     p50: pct(50), p90: pct(90), p99: pct(99), max: latencies[latencies.length - 1],
   };
 }

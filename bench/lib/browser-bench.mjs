@@ -2,7 +2,7 @@
 // imports client code through "@/..."), serves it on 127.0.0.1, opens it in headless Debian Chromium and hands
 // the page to the caller.
 import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -10,15 +10,49 @@ import { chromium } from 'playwright-core';
 
 const clientDir = join(dirname(fileURLToPath(import.meta.url)), '../../client');
 
-/** Runs `use(page)` on a page that has loaded `<benchDir>/browser.ts` once `ready` (a global name) exists. */
-export async function withBenchPage(benchDir, ready, use, { forwardConsole = [] } = {}) {
+/**
+ * Processor seconds (user and system) spent so far by the processes under this one: the browser with its
+ * renderer, storage and GPU processes. On a machine shared with other work this moves far less than wall time.
+ */
+export function browserCpuSeconds() {
+  const stats = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const text = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const f = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      stats.set(Number(name), { ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]) + Number(f[13]) + Number(f[14]) });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const under = new Set([process.pid]);
+  let ticks = 0;
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const [pid, { ppid, ticks: t }] of stats) {
+      if (under.has(pid) || !under.has(ppid)) continue;
+      under.add(pid);
+      ticks += t;
+      grew = true;
+    }
+  }
+  return ticks / 100;
+}
+
+/**
+ * Runs `use(page)` on a page that has loaded `<benchDir>/browser.ts` once `ready` (a global name) exists.
+ * `client` points "@/..." at another checkout's client (with its own node_modules), to measure older code
+ * with the same bench.
+ */
+export async function withBenchPage(benchDir, ready, use, { forwardConsole = [], client = clientDir } = {}) {
   const { build } = await import(pathToFileURL(join(clientDir, 'node_modules/vite/dist/node/index.js')).href);
   const outDir = mkdtempSync(join(tmpdir(), 'ovix-bench-'));
   await build({
     root: benchDir,
     configFile: false,
     logLevel: 'warn',
-    resolve: { alias: { '@': clientDir } },
+    resolve: { alias: { '@': client } },
     build: {
       outDir,
       emptyOutDir: true,
@@ -43,6 +77,8 @@ export async function withBenchPage(benchDir, ready, use, { forwardConsole = [] 
   });
   try {
     const page = await browser.newPage();
+    // The page asks for the processor time at the edges of what it measures.
+    await page.exposeFunction('cpuMark', () => browserCpuSeconds());
     page.on('pageerror', (e) => console.error('page error:', e));
     page.on('console', (m) => forwardConsole.includes(m.type()) && console.error(`page ${m.type()}:`, m.text()));
     await page.goto(`http://127.0.0.1:${server.address().port}/`);

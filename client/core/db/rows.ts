@@ -8,11 +8,18 @@ export class RowError extends Error {}
 
 const isAbsent = (v: unknown) => v === undefined || v === null;
 
+const columnLists = new WeakMap<TableSchema, Array<[string, TableSchema['columns'][string]]>>();
+const columnsOf = (schema: TableSchema) => {
+  let list = columnLists.get(schema);
+  if (!list) columnLists.set(schema, (list = Object.entries(schema.columns)));
+  return list;
+};
+
 /** Returns the reason a row cannot be stored, or null when it can. */
 export function rowProblem(schema: TableSchema, row: Row): string | null {
   if (!row || typeof row !== 'object' || Array.isArray(row)) return '不是一行数据';
   const pk = primaryKeyOf(schema);
-  for (const [name, col] of Object.entries(schema.columns)) {
+  for (const [name, col] of columnsOf(schema)) {
     const value = row[name];
     if (isAbsent(value)) {
       if (col.notNull && !(name === pk && col.autoIncrement)) return `${schema.name}.${name} 不能为空`;
@@ -31,7 +38,7 @@ export function rowProblem(schema: TableSchema, row: Row): string | null {
 export function withDeclaredNumbers(schema: TableSchema, row: Row): Row {
   if (!row || typeof row !== 'object' || Array.isArray(row)) return row;
   let out: Row | null = null;
-  for (const [name, col] of Object.entries(schema.columns)) {
+  for (const [name, col] of columnsOf(schema)) {
     const value = row[name];
     if (col.type === 'Number' && typeof value === 'string' && /^-?\d+(\.\d+)?$/.test(value)) {
       out ??= { ...row };

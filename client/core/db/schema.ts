@@ -194,8 +194,16 @@ export function tableSchema(name: string): TableSchema {
   return schema;
 }
 
+const primaryKeys = new WeakMap<TableSchema, string>();
+
+/** The primary key column; found once per table, since every row written asks for it. */
 export function primaryKeyOf(schema: TableSchema): string {
-  return Object.entries(schema.columns).find(([, c]) => c.primaryKey)?.[0] ?? 'id';
+  let pk = primaryKeys.get(schema);
+  if (pk === undefined) {
+    pk = Object.entries(schema.columns).find(([, c]) => c.primaryKey)?.[0] ?? 'id';
+    primaryKeys.set(schema, pk);
+  }
+  return pk;
 }
 
 /** Index names as the engine knows them: "col" or "[a+b+c]". */
