@@ -10,6 +10,7 @@
 #include "http/Envelope.h"
 #include "http/JsonFields.h"
 #include "http/Router.h"
+#include "push/Codes.h"
 #include "store/Database.h"
 
 #include <QJsonObject>
@@ -185,7 +186,7 @@ void changeProfile(ServerContext &c, qint64 uid, const QString &column, const QS
     c.db.exec(QStringLiteral("UPDATE users SET %1 = ? WHERE id = ?").arg(column), {value, uid});
     for (qint64 other : friendsAndColleagues(c.db, uid))
         outbox.add(other, PushRecord{c.ids.next(), action, value, QString::number(uid), QString::number(other), QString(),
-                                     QString(), QStringLiteral("0"), nowMs()});
+                                     QString(), QString::number(formats::Text), nowMs()});
     c.delivery.store(outbox);
     tx.commit();
     c.delivery.push(outbox);
@@ -197,7 +198,7 @@ HttpResponse editName(ServerContext &c, HttpRequest &request)
     const QString name = queryString(request, QStringLiteral("name"), maxName).trimmed();
     if (name.isEmpty())
         badInput(QStringLiteral("昵称不能为空"));
-    changeProfile(c, request.userId, QStringLiteral("name"), QStringLiteral("103"), name);
+    changeProfile(c, request.userId, QStringLiteral("name"), actions::ContactRenamed, name);
     return ok(name);
 }
 
@@ -205,7 +206,7 @@ HttpResponse editName(ServerContext &c, HttpRequest &request)
 HttpResponse editMotto(ServerContext &c, HttpRequest &request)
 {
     const QString motto = queryString(request, QStringLiteral("motto"), maxMotto).trimmed();
-    changeProfile(c, request.userId, QStringLiteral("motto"), QStringLiteral("104"), motto);
+    changeProfile(c, request.userId, QStringLiteral("motto"), actions::ContactMottoChanged, motto);
     return ok(motto);
 }
 

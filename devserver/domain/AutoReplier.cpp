@@ -2,6 +2,7 @@
 
 #include "domain/Delivery.h"
 #include "domain/MessageService.h"
+#include "push/Codes.h"
 #include "store/Database.h"
 
 #include <QTextStream>
@@ -21,10 +22,17 @@ void logFailure(const char *what, const std::exception &error)
 
 QString replyText(const QString &format, const QString &content)
 {
-    static const QHash<QString, QString> kinds = {
-        {"1", "图片"}, {"2", "语音"}, {"3", "视频"}, {"4", "文件"}, {"5", "位置"},
-        {"6", "链接"}, {"14", "名片"}, {"15", "表情"}, {"18", "服务号名片"}};
-    if (format == QLatin1String("0")) {
+    static const QHash<QString, QString> kinds = [] {
+        const QList<QPair<int, const char *>> names = {
+            {formats::Picture, "图片"},     {formats::Voice, "语音"},   {formats::Video, "视频"},
+            {formats::File, "文件"},        {formats::Location, "位置"}, {formats::Link, "链接"},
+            {formats::ContactCard, "名片"}, {formats::Sticker, "表情"}, {formats::ServiceAccountCard, "服务号名片"}};
+        QHash<QString, QString> byText;
+        for (const auto &[format, name] : names)
+            byText.insert(QString::number(format), QString::fromUtf8(name));
+        return byText;
+    }();
+    if (format == QString::number(formats::Text)) {
         QString text = content.simplified();
         if (text.size() > 100)
             text = text.left(100) + QStringLiteral("…");
@@ -37,7 +45,7 @@ AutoReplier::AutoReplier(Database &db, Delivery &delivery, MessageService &messa
     : QObject(parent), m_db(db), m_messages(messages), m_delayMs(delayMs)
 {
     delivery.observe([this](qint64 owner, const PushRecord &record) {
-        if (record.action != QLatin1String("0") || owner != replierId())
+        if (record.action != actions::ChatMessage || owner != replierId())
             return;
         answer(record.sender.toLongLong(), record.id, record.format, record.content);
     });
@@ -69,7 +77,7 @@ void AutoReplier::answer(qint64 peer, qint64 messageId, const QString &format, c
     const QString text = replyText(format, content);
     QTimer::singleShot(m_delayMs, this, [this, me, peer, text] {
         try {
-            m_messages.sendToUser(me, peer, Draft{text, QStringLiteral("0"), QString(), 0});
+            m_messages.sendToUser(me, peer, Draft{text, QString::number(formats::Text), QString(), 0});
         } catch (const std::exception &error) {
             logFailure("reply", error);
         }

@@ -10,6 +10,7 @@
 #include "http/Envelope.h"
 #include "http/JsonFields.h"
 #include "http/Router.h"
+#include "push/Codes.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -110,7 +111,7 @@ public:
         const qint64 me = request.userId;
         const qint64 caller = jsonOrFormBody(request).id("targetId");
         Call &call = required(m_book.find(caller, me, Stage::Ringing));
-        if (action == QLatin1String("902"))
+        if (action == actions::CallAccepted)
             call.stage = Stage::Accepted;
         else
             m_book.end(call);
@@ -128,7 +129,7 @@ public:
         const JsonBody fields = jsonOrFormBody(request);
         const qint64 callee = fields.id("targetId");
         m_book.end(required(m_book.find(me, callee)));
-        return relay(me, callee, QStringLiteral("906"), fields.optionalString("type", QStringLiteral("0"), 2));
+        return relay(me, callee, actions::CallCancelled, fields.optionalString("type", QStringLiteral("0"), 2));
     }
 
     HttpResponse hangup(HttpRequest &request)
@@ -136,7 +137,7 @@ public:
         const qint64 me = request.userId;
         const qint64 peer = jsonOrFormBody(request).id("targetId");
         m_book.end(required(m_book.between(me, peer)));
-        return relay(me, peer, QStringLiteral("905"));
+        return relay(me, peer, actions::CallHungUp);
     }
 
     // Offer from the caller, answer from the callee, candidates from both, once the call is accepted.
@@ -145,12 +146,12 @@ public:
         const qint64 me = request.userId;
         const JsonBody body = jsonOrFormBody(request);
         const qint64 peer = body.id("uid");
-        Call *call = action == QLatin1String("908")   ? m_book.find(me, peer, Stage::Accepted)
-                     : action == QLatin1String("909") ? m_book.find(peer, me, Stage::Accepted)
+        Call *call = action == actions::CallOffer     ? m_book.find(me, peer, Stage::Accepted)
+                     : action == actions::CallAnswer ? m_book.find(peer, me, Stage::Accepted)
                                                       : m_book.between(me, peer);
         if (!call || call->stage != Stage::Accepted)
             noSuchCall();
-        const QString content = action == QLatin1String("907") ? body.jsonText("content") : body.string("content", maxSdp);
+        const QString content = action == actions::CallCandidate ? body.jsonText("content") : body.string("content", maxSdp);
         if (content.isEmpty())
             badInput(QStringLiteral("参数 content 缺失或格式错误"));
         return relay(me, peer, action, content);
@@ -160,7 +161,7 @@ private:
     PushRecord record(const QString &action, qint64 from, qint64 to, const QString &content = {})
     {
         return PushRecord{c.ids.next(), action, content, QString::number(from), QString::number(to), QString(),
-                          QString(), QStringLiteral("0"), nowMs()};
+                          QString(), QString::number(formats::Text), nowMs()};
     }
 
     // Signalling inside a call is live only: a side that is not connected has no call to continue.
@@ -184,16 +185,16 @@ void registerCallApi(Router &router, ServerContext &context)
     auto add = [&](const char *path, std::function<HttpResponse(CallApi &, HttpRequest &)> handler) {
         router.add("POST", path, Access::User, [api, handler](HttpRequest &request) { return handler(*api, request); });
     };
-    add("/webrtc/voice", [](CallApi &a, HttpRequest &r) { return a.place(r, QStringLiteral("900")); });
-    add("/webrtc/video", [](CallApi &a, HttpRequest &r) { return a.place(r, QStringLiteral("901")); });
-    add("/webrtc/accept", [](CallApi &a, HttpRequest &r) { return a.answerRinging(r, "902", "928"); });
-    add("/webrtc/reject", [](CallApi &a, HttpRequest &r) { return a.answerRinging(r, "903", "929"); });
-    add("/webrtc/busy", [](CallApi &a, HttpRequest &r) { return a.answerRinging(r, "904", {}); });
+    add("/webrtc/voice", [](CallApi &a, HttpRequest &r) { return a.place(r, actions::VoiceCall); });
+    add("/webrtc/video", [](CallApi &a, HttpRequest &r) { return a.place(r, actions::VideoCall); });
+    add("/webrtc/accept", [](CallApi &a, HttpRequest &r) { return a.answerRinging(r, actions::CallAccepted, actions::CallAcceptedElsewhere); });
+    add("/webrtc/reject", [](CallApi &a, HttpRequest &r) { return a.answerRinging(r, actions::CallRefused, actions::CallRefusedElsewhere); });
+    add("/webrtc/busy", [](CallApi &a, HttpRequest &r) { return a.answerRinging(r, actions::CallBusy, {}); });
     add("/webrtc/cancel", [](CallApi &a, HttpRequest &r) { return a.cancel(r); });
     add("/webrtc/hangup", [](CallApi &a, HttpRequest &r) { return a.hangup(r); });
-    add("/webrtc/transmit/offer", [](CallApi &a, HttpRequest &r) { return a.transmit(r, QStringLiteral("908")); });
-    add("/webrtc/transmit/answer", [](CallApi &a, HttpRequest &r) { return a.transmit(r, QStringLiteral("909")); });
-    add("/webrtc/transmit/ice", [](CallApi &a, HttpRequest &r) { return a.transmit(r, QStringLiteral("907")); });
+    add("/webrtc/transmit/offer", [](CallApi &a, HttpRequest &r) { return a.transmit(r, actions::CallOffer); });
+    add("/webrtc/transmit/answer", [](CallApi &a, HttpRequest &r) { return a.transmit(r, actions::CallAnswer); });
+    add("/webrtc/transmit/ice", [](CallApi &a, HttpRequest &r) { return a.transmit(r, actions::CallCandidate); });
 }
 
 } // namespace ovix

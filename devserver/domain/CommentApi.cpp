@@ -11,6 +11,7 @@
 #include "http/Envelope.h"
 #include "http/JsonFields.h"
 #include "http/Router.h"
+#include "push/Codes.h"
 #include "store/Database.h"
 
 namespace ovix {
@@ -68,7 +69,7 @@ HttpResponse added(ServerContext &c, const MomentRow &moment, qint64 me, int typ
     const qint64 id = c.db.insert(QStringLiteral("INSERT INTO moment_comments (moment_id, uid, type, parent_id, content, created) "
                                                  "VALUES (?, ?, ?, ?, ?, ?)"),
                                   {moment.id, me, type, parentId, content, now});
-    notify(c, outbox, QStringLiteral("502"), moment, id, type, authorOf(c.db, parentId), me);
+    notify(c, outbox, actions::MomentCommented, moment, id, type, authorOf(c.db, parentId), me);
     c.delivery.store(outbox);
     tx.commit();
     c.delivery.push(outbox);
@@ -131,7 +132,7 @@ HttpResponse remove(ServerContext &c, HttpRequest &request)
     const MomentRow moment = visibleMoment(c, me, found->momentId);
     if (found->uid != me)
         return fail(code::forbidden, QStringLiteral("只能删除自己的评论"));
-    notify(c, outbox, QStringLiteral("503"), moment, found->id, found->type, authorOf(c.db, found->parentId), me);
+    notify(c, outbox, actions::MomentUncommented, moment, found->id, found->type, authorOf(c.db, found->parentId), me);
     if (c.db.scalar(QStringLiteral("SELECT 1 FROM moment_comments WHERE parent_id = ?"), {found->id}).isValid())
         c.db.exec(QStringLiteral("UPDATE moment_comments SET deleted = 1 WHERE id = ?"), {found->id});
     else

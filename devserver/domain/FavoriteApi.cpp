@@ -6,6 +6,7 @@
 #include "http/Envelope.h"
 #include "http/JsonFields.h"
 #include "http/Router.h"
+#include "push/Codes.h"
 #include "store/Database.h"
 
 #include <QJsonArray>
@@ -18,14 +19,13 @@ namespace {
 
 constexpr int maxContent = 65536;
 constexpr int maxExtra = 1024;
-constexpr int maxFormat = 18;   // the highest message format code
 constexpr int maxPageSize = 200;
 
 // Every format but text carries its fields as a JSON object; anything else could not be shown
 // again, so it is refused instead of stored.
 void checkContent(int format, const QString &content)
 {
-    if (format == 0) {
+    if (format == formats::Text) {
         if (content.trimmed().isEmpty())
             badInput(QStringLiteral("收藏内容不能为空"));
         return;
@@ -37,7 +37,7 @@ void checkContent(int format, const QString &content)
 int formatField(const JsonBody &body)
 {
     const qint64 format = body.optionalInteger("format", -1);
-    if (format < 0 || format > maxFormat)
+    if (format < 0 || format > formats::Highest)
         badInput(QStringLiteral("参数 format 格式错误"));
     return static_cast<int>(format);
 }
@@ -81,7 +81,7 @@ HttpResponse copy(ServerContext &c, HttpRequest &request)
 // `page` counts from 0. `format` keeps one kind.
 HttpResponse list(ServerContext &c, HttpRequest &request)
 {
-    const int format = queryNumber(request, QStringLiteral("format"), -1, maxFormat);
+    const int format = queryNumber(request, QStringLiteral("format"), -1, formats::Highest);
     const int size = queryNumber(request, QStringLiteral("size"), 0, maxPageSize);
     const int page = queryNumber(request, QStringLiteral("page"), 0, 1'000'000);
     QString sql = QStringLiteral("SELECT id, format, content, extra, created FROM notes WHERE uid = ?");

@@ -9,6 +9,7 @@
 #include "http/Envelope.h"
 #include "http/JsonFields.h"
 #include "http/Router.h"
+#include "push/Codes.h"
 #include "store/Database.h"
 
 #include <QJsonObject>
@@ -33,7 +34,7 @@ void checkOtherUser(ServerContext &c, qint64 me, qint64 other)
 PushRecord friendRecord(ServerContext &c, const QString &action, qint64 from, qint64 to, const QString &content = {})
 {
     return PushRecord{c.ids.next(), action, content, idText(from), idText(to), QString(), QString(),
-                      QStringLiteral("0"), nowMs()};
+                      QString::number(formats::Text), nowMs()};
 }
 
 void commitAndPush(ServerContext &c, Transaction &tx, const Outbox &outbox)
@@ -56,7 +57,7 @@ HttpResponse apply(ServerContext &c, HttpRequest &request)
     Transaction tx(c.db);
     c.db.exec(QStringLiteral("INSERT OR REPLACE INTO friend_requests (requester, target, message, created) VALUES (?, ?, ?, ?)"),
               {me, target, text, nowMs()});
-    outbox.add(target, friendRecord(c, QStringLiteral("105"), me, target, text));
+    outbox.add(target, friendRecord(c, actions::FriendRequested, me, target, text));
     commitAndPush(c, tx, outbox);
     return ok();
 }
@@ -77,7 +78,7 @@ HttpResponse accept(ServerContext &c, HttpRequest &request)
               {requester, me, me, requester});
     c.db.exec(QStringLiteral("INSERT OR REPLACE INTO friends (uid, friend_id, alias) VALUES (?, ?, ?)"), {me, requester, alias});
     c.db.exec(QStringLiteral("INSERT OR IGNORE INTO friends (uid, friend_id, alias) VALUES (?, ?, '')"), {requester, me});
-    outbox.add(requester, friendRecord(c, QStringLiteral("106"), me, requester));
+    outbox.add(requester, friendRecord(c, actions::FriendAccepted, me, requester));
     commitAndPush(c, tx, outbox);
     return ok();
 }
@@ -92,7 +93,7 @@ HttpResponse remove(ServerContext &c, HttpRequest &request)
         return fail(code::notFound, QStringLiteral("对方不是您的好友"));
     c.db.exec(QStringLiteral("DELETE FROM friends WHERE (uid = ? AND friend_id = ?) OR (uid = ? AND friend_id = ?)"),
               {me, other, other, me});
-    outbox.add(other, friendRecord(c, QStringLiteral("107"), me, other));
+    outbox.add(other, friendRecord(c, actions::FriendRemoved, me, other));
     commitAndPush(c, tx, outbox);
     return ok();
 }

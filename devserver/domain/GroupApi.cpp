@@ -12,6 +12,7 @@
 #include "http/Envelope.h"
 #include "http/JsonFields.h"
 #include "http/Router.h"
+#include "push/Codes.h"
 #include "store/Database.h"
 
 #include <QJsonArray>
@@ -97,7 +98,7 @@ void checkMayBring(ServerContext &c, qint64 me, const QList<qint64> &ids)
 PushRecord groupRecord(ServerContext &c, const QString &action, qint64 groupId, qint64 to, const QString &content,
                        const QString &extra, const QString &title)
 {
-    return PushRecord{c.ids.next(), action, content, idText(groupId), idText(to), extra, title, QStringLiteral("0"), nowMs()};
+    return PushRecord{c.ids.next(), action, content, idText(groupId), idText(to), extra, title, QString::number(formats::Text), nowMs()};
 }
 
 // The same event to every member but the one who caused it.
@@ -166,7 +167,7 @@ HttpResponse create(ServerContext &c, HttpRequest &request)
     addMembers(c, groupId, ids, now);
     const QString title = nameTitle(userName(c.db, me));
     for (qint64 id : ids)
-        outbox.add(id, groupRecord(c, QStringLiteral("300"), groupId, id, QString(), idText(me), title));
+        outbox.add(id, groupRecord(c, actions::AddedToGroup, groupId, id, QString(), idText(me), title));
     commitAndPush(c, tx, outbox);
     return ok(groupId);
 }
@@ -195,12 +196,12 @@ HttpResponse invite(ServerContext &c, HttpRequest &request)
     QJsonObject joined;
     for (qint64 id : fresh) {
         joined.insert(idText(id), userName(c.db, id));
-        outbox.add(id, groupRecord(c, QStringLiteral("300"), group.id, id, QString(), idText(me), title));
+        outbox.add(id, groupRecord(c, actions::AddedToGroup, group.id, id, QString(), idText(me), title));
     }
     const QString content = QString::fromUtf8(QJsonDocument(joined).toJson(QJsonDocument::Compact));
     for (qint64 member : before)
         if (member != me)
-            outbox.add(member, groupRecord(c, QStringLiteral("311"), group.id, member, content, idText(me), title));
+            outbox.add(member, groupRecord(c, actions::MembersJoined, group.id, member, content, idText(me), title));
     commitAndPush(c, tx, outbox);
     return ok();
 }
@@ -225,10 +226,10 @@ HttpResponse removeMembers(ServerContext &c, HttpRequest &request)
     QStringList goneText;
     for (qint64 id : gone) {
         c.db.exec(QStringLiteral("DELETE FROM group_members WHERE group_id = ? AND uid = ?"), {group.id, id});
-        outbox.add(id, groupRecord(c, QStringLiteral("301"), group.id, id, QString(), idText(me), title));
+        outbox.add(id, groupRecord(c, actions::RemovedFromGroup, group.id, id, QString(), idText(me), title));
         goneText << idText(id);
     }
-    toOthers(c, outbox, group.id, me, QStringLiteral("312"), goneText.join(','), idText(me), title);
+    toOthers(c, outbox, group.id, me, actions::MembersRemoved, goneText.join(','), idText(me), title);
     commitAndPush(c, tx, outbox);
     return ok();
 }
@@ -243,7 +244,7 @@ HttpResponse quit(ServerContext &c, HttpRequest &request)
     Transaction tx(c.db);
     c.db.exec(QStringLiteral("DELETE FROM group_members WHERE group_id = ? AND uid = ?"), {group.id, me});
     c.db.exec(QStringLiteral("DELETE FROM silent_notifications WHERE uid = ? AND target_id = ? AND type = 2"), {me, group.id});
-    toOthers(c, outbox, group.id, me, QStringLiteral("302"), idText(me), idText(me), nameTitle(userName(c.db, me)));
+    toOthers(c, outbox, group.id, me, actions::MemberLeft, idText(me), idText(me), nameTitle(userName(c.db, me)));
     commitAndPush(c, tx, outbox);
     return ok();
 }
@@ -254,7 +255,7 @@ HttpResponse dissolve(ServerContext &c, HttpRequest &request)
     const Group group = ownedGroup(c, pathId(request, 0, "id"), me);
     Outbox outbox;
     Transaction tx(c.db);
-    toOthers(c, outbox, group.id, me, QStringLiteral("303"), QString(), idText(me), nameTitle(userName(c.db, me)));
+    toOthers(c, outbox, group.id, me, actions::GroupDissolved, QString(), idText(me), nameTitle(userName(c.db, me)));
     c.db.exec(QStringLiteral("DELETE FROM group_members WHERE group_id = ?"), {group.id});
     c.db.exec(QStringLiteral("DELETE FROM group_robots WHERE group_id = ?"), {group.id});
     c.db.exec(QStringLiteral("DELETE FROM silent_notifications WHERE target_id = ? AND type = 2"), {group.id});
@@ -275,7 +276,7 @@ HttpResponse rename(ServerContext &c, HttpRequest &request)
     Outbox outbox;
     Transaction tx(c.db);
     c.db.exec(QStringLiteral("UPDATE chat_groups SET name = ? WHERE id = ?"), {name, group.id});
-    toOthers(c, outbox, group.id, me, QStringLiteral("304"), name, idText(me), nameTitle(userName(c.db, me)));
+    toOthers(c, outbox, group.id, me, actions::GroupRenamed, name, idText(me), nameTitle(userName(c.db, me)));
     commitAndPush(c, tx, outbox);
     return ok();
 }
@@ -291,7 +292,7 @@ HttpResponse notice(ServerContext &c, HttpRequest &request)
     Outbox outbox;
     Transaction tx(c.db);
     c.db.exec(QStringLiteral("UPDATE chat_groups SET notice = ? WHERE id = ?"), {text, group.id});
-    toOthers(c, outbox, group.id, me, QStringLiteral("305"), text, idText(me), nameTitle(userName(c.db, me)));
+    toOthers(c, outbox, group.id, me, actions::GroupNoticeChanged, text, idText(me), nameTitle(userName(c.db, me)));
     commitAndPush(c, tx, outbox);
     return ok();
 }
@@ -305,7 +306,7 @@ HttpResponse alias(ServerContext &c, HttpRequest &request)
     Outbox outbox;
     Transaction tx(c.db);
     c.db.exec(QStringLiteral("UPDATE group_members SET alias = ? WHERE group_id = ? AND uid = ?"), {text, group.id, me});
-    toOthers(c, outbox, group.id, me, QStringLiteral("318"), idText(me), text, QString());
+    toOthers(c, outbox, group.id, me, actions::MemberAliasChanged, idText(me), text, QString());
     commitAndPush(c, tx, outbox);
     return ok();
 }
@@ -324,7 +325,7 @@ HttpResponse transfer(ServerContext &c, HttpRequest &request)
     c.db.exec(QStringLiteral("UPDATE chat_groups SET owner = ? WHERE id = ?"), {heir, group.id});
     c.db.exec(QStringLiteral("UPDATE group_members SET type = CASE WHEN uid = ? THEN 1 ELSE 0 END WHERE group_id = ?"),
               {heir, group.id});
-    toOthers(c, outbox, group.id, me, QStringLiteral("307"), idText(heir), idText(me), nameTitle(userName(c.db, me)));
+    toOthers(c, outbox, group.id, me, actions::GroupOwnerChanged, idText(heir), idText(me), nameTitle(userName(c.db, me)));
     commitAndPush(c, tx, outbox);
     return ok();
 }
@@ -338,7 +339,7 @@ HttpResponse setMuted(ServerContext &c, HttpRequest &request, int state)
     Outbox outbox;
     Transaction tx(c.db);
     c.db.exec(QStringLiteral("UPDATE chat_groups SET state = ? WHERE id = ?"), {state, group.id});
-    toOthers(c, outbox, group.id, me, state ? QStringLiteral("308") : QStringLiteral("309"), QString(), idText(me),
+    toOthers(c, outbox, group.id, me, state ? actions::GroupDisabled : actions::GroupEnabled, QString(), idText(me),
              nameTitle(userName(c.db, me)));
     commitAndPush(c, tx, outbox);
     return ok();

@@ -12,6 +12,7 @@
 #include "http/Envelope.h"
 #include "http/JsonFields.h"
 #include "http/Router.h"
+#include "push/Codes.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -109,7 +110,7 @@ public:
         Room &room = invitedRoom(tag, me);
         room.invited.remove(me);
         QString content;
-        if (action == QLatin1String("912")) {
+        if (action == actions::GroupCallAccepted) {
             room.joined.insert(me);
             room.since = nowMs();
             content = compact({{"video", body.optionalInteger(QStringLiteral("video"), 0) ? 1 : 0}});
@@ -131,7 +132,7 @@ public:
         const QString tag = tagOf(jsonOrFormBody(request));
         Room room = callerRoom(tag, me);
         m_rooms.remove(tag);
-        return relay(tag, room, me, room.invited + room.joined, QStringLiteral("919"));
+        return relay(tag, room, me, room.invited + room.joined, actions::GroupCallCancelled);
     }
 
     HttpResponse quit(HttpRequest &request)
@@ -143,7 +144,7 @@ public:
         const Room copy = room;
         if (room.joined.isEmpty())
             m_rooms.remove(tag);
-        return relay(tag, copy, me, copy.joined + copy.invited, QStringLiteral("918"));
+        return relay(tag, copy, me, copy.joined + copy.invited, actions::GroupCallLeft);
     }
 
     HttpResponse finish(HttpRequest &request)
@@ -152,7 +153,7 @@ public:
         const QString tag = tagOf(jsonOrFormBody(request));
         Room room = callerRoom(tag, me);
         m_rooms.remove(tag);
-        return relay(tag, room, me, room.joined + room.invited, QStringLiteral("924"));
+        return relay(tag, room, me, room.joined + room.invited, actions::GroupCallEnded);
     }
 
     // More people (917 to those in the call, an invitation to the new ones).
@@ -174,7 +175,7 @@ public:
         QJsonObject added;
         for (qint64 uid : invitees)
             added.insert(QString::number(uid), room.members.value(QString::number(uid)));
-        relay(tag, room, me, before, QStringLiteral("917"), compact(added));
+        relay(tag, room, me, before, actions::GroupCallAdded, compact(added));
         return ring(tag, room, invitees);
     }
 
@@ -226,12 +227,12 @@ public:
         const qint64 peer = body.id(QStringLiteral("uid"));
         if (peer == me || !room.joined.contains(peer))
             noSuchCall();
-        const bool ice = action == QLatin1String("922");
+        const bool ice = action == actions::GroupCallCandidate;
         const QString content = ice ? body.jsonText(QStringLiteral("content")) : body.string(QStringLiteral("description"), maxSdp);
         if (content.isEmpty())
             badInput(ice ? QStringLiteral("参数 content 缺失或格式错误") : QStringLiteral("参数 description 缺失或格式错误"));
         // The offer carries what the answer echoes.
-        const QString extra = action == QLatin1String("920")
+        const QString extra = action == actions::GroupCallOffer
                                   ? compact({{"tag", tag}, {"audio", 1}, {"video", body.optionalInteger(QStringLiteral("video"), 0) ? 1 : 0}})
                                   : tag;
         Outbox outbox;
@@ -262,7 +263,7 @@ private:
 
     HttpResponse ring(const QString &tag, const Room &room, const QList<qint64> &invitees)
     {
-        const QString action = room.video ? QStringLiteral("911") : QStringLiteral("910");
+        const QString action = room.video ? actions::GroupVideoCall : actions::GroupVoiceCall;
         // The group travels in the title, so every participant can leave the call's notice in its chat.
         const QString title = room.groupId ? compact({{"groupId", room.groupId}}) : QString();
         Outbox outbox;
@@ -288,7 +289,7 @@ private:
                       const QString &title = {})
     {
         return PushRecord{c.ids.next(), action, content, QString::number(from), QString::number(to), extra,
-                          title, QStringLiteral("0"), nowMs()};
+                          title, QString::number(formats::Text), nowMs()};
     }
 
     void expire()
@@ -342,21 +343,21 @@ void registerGroupCallApi(Router &router, ServerContext &context)
     };
     add("/webrtc/group/voice", [](GroupCallApi &a, HttpRequest &r) { return a.start(r, false); });
     add("/webrtc/group/video", [](GroupCallApi &a, HttpRequest &r) { return a.start(r, true); });
-    add("/webrtc/group/accept", [](GroupCallApi &a, HttpRequest &r) { return a.answer(r, "912", "930"); });
-    add("/webrtc/group/reject", [](GroupCallApi &a, HttpRequest &r) { return a.answer(r, "913", "931"); });
-    add("/webrtc/group/busy", [](GroupCallApi &a, HttpRequest &r) { return a.answer(r, "914", {}); });
+    add("/webrtc/group/accept", [](GroupCallApi &a, HttpRequest &r) { return a.answer(r, actions::GroupCallAccepted, actions::GroupCallAcceptedElsewhere); });
+    add("/webrtc/group/reject", [](GroupCallApi &a, HttpRequest &r) { return a.answer(r, actions::GroupCallRefused, actions::GroupCallRefusedElsewhere); });
+    add("/webrtc/group/busy", [](GroupCallApi &a, HttpRequest &r) { return a.answer(r, actions::GroupCallBusy, {}); });
     add("/webrtc/group/cancel", [](GroupCallApi &a, HttpRequest &r) { return a.cancel(r); });
     add("/webrtc/group/quit", [](GroupCallApi &a, HttpRequest &r) { return a.quit(r); });
     add("/webrtc/group/finish", [](GroupCallApi &a, HttpRequest &r) { return a.finish(r); });
     add("/webrtc/group/add", [](GroupCallApi &a, HttpRequest &r) { return a.add(r); });
     add("/webrtc/group/recall", [](GroupCallApi &a, HttpRequest &r) { return a.recall(r); });
-    add("/webrtc/group/camera/switch", [](GroupCallApi &a, HttpRequest &r) { return a.switched(r, "916"); });
-    add("/webrtc/group/microphone/switch", [](GroupCallApi &a, HttpRequest &r) { return a.switched(r, "915"); });
-    add("/webrtc/group/microphone/disable", [](GroupCallApi &a, HttpRequest &r) { return a.microphones(r, "925"); });
-    add("/webrtc/group/microphone/resume", [](GroupCallApi &a, HttpRequest &r) { return a.microphones(r, "926"); });
-    add("/webrtc/group/transmit/offer", [](GroupCallApi &a, HttpRequest &r) { return a.transmit(r, "920"); });
-    add("/webrtc/group/transmit/answer", [](GroupCallApi &a, HttpRequest &r) { return a.transmit(r, "921"); });
-    add("/webrtc/group/transmit/ice", [](GroupCallApi &a, HttpRequest &r) { return a.transmit(r, "922"); });
+    add("/webrtc/group/camera/switch", [](GroupCallApi &a, HttpRequest &r) { return a.switched(r, actions::GroupCallCamera); });
+    add("/webrtc/group/microphone/switch", [](GroupCallApi &a, HttpRequest &r) { return a.switched(r, actions::GroupCallMicrophone); });
+    add("/webrtc/group/microphone/disable", [](GroupCallApi &a, HttpRequest &r) { return a.microphones(r, actions::GroupCallMutedAll); });
+    add("/webrtc/group/microphone/resume", [](GroupCallApi &a, HttpRequest &r) { return a.microphones(r, actions::GroupCallUnmutedAll); });
+    add("/webrtc/group/transmit/offer", [](GroupCallApi &a, HttpRequest &r) { return a.transmit(r, actions::GroupCallOffer); });
+    add("/webrtc/group/transmit/answer", [](GroupCallApi &a, HttpRequest &r) { return a.transmit(r, actions::GroupCallAnswer); });
+    add("/webrtc/group/transmit/ice", [](GroupCallApi &a, HttpRequest &r) { return a.transmit(r, actions::GroupCallCandidate); });
 }
 
 } // namespace ovix

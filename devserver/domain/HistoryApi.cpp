@@ -7,6 +7,7 @@
 #include "http/Envelope.h"
 #include "http/JsonFields.h"
 #include "http/Router.h"
+#include "push/Codes.h"
 #include "store/Database.h"
 
 #include <QJsonArray>
@@ -39,9 +40,9 @@ PushRecord rowRecord(const QSqlQuery &q, bool group, qint64 viewer)
         r.receiver = q.value(2).toString();
     }
     if (q.value(9).toInt() != 0) {
-        r.action = group ? QStringLiteral("310") : QStringLiteral("101");
+        r.action = group ? actions::GroupRecalled : actions::ChatRecalled;
         r.content = recalledText;
-        r.format = QStringLiteral("0");
+        r.format = QString::number(formats::Text);
     }
     return r;
 }

@@ -7,6 +7,7 @@
 #include "http/Envelope.h"
 #include "http/JsonFields.h"
 #include "http/Router.h"
+#include "push/Codes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -91,8 +92,8 @@ HttpResponse forward(ServerContext &c, HttpRequest &request)
         if (!value.isObject())
             badInput(QStringLiteral("参数 receiver 缺失或格式错误"));
         const JsonBody entry(value.toObject());
-        ForwardTarget target{entry.optionalString("action", QStringLiteral("0"), 4), entry.id("id"), ageOf(entry)};
-        if (target.action != QLatin1String("0") && target.action != QLatin1String("3"))
+        ForwardTarget target{entry.optionalString("action", actions::ChatMessage, 4), entry.id("id"), ageOf(entry)};
+        if (target.action != actions::ChatMessage && target.action != actions::GroupMessage)
             badInput(QStringLiteral("参数 receiver.action 只能是 0 或 3"));
         targets << target;
     }

@@ -3,6 +3,7 @@
 #include "domain/Ids.h"
 #include "domain/Records.h"
 #include "http/Envelope.h"
+#include "push/Codes.h"
 #include "store/Database.h"
 
 #include <QJsonDocument>
@@ -14,8 +15,9 @@ namespace ovix {
 
 namespace {
 
-constexpr int userKind = 0;
-constexpr int groupKind = 3;
+// The stored kind of a conversation is its action code as a number (a revoke names it as text).
+const int userKind = QString(actions::ChatMessage).toInt();
+const int groupKind = QString(actions::GroupMessage).toInt();
 
 QString joinIds(const QList<qint64> &ids)
 {
@@ -66,11 +68,12 @@ Sent MessageService::appendToUser(qint64 from, qint64 to, const Draft &draft, Ou
     const Sent sent{m_ids.next(), nowMs()};
     const QString title = titleWith(draft.title, draft.age > 0 ? QJsonObject{{"age", draft.age}} : QJsonObject{});
     m_db.exec(QStringLiteral(R"(INSERT INTO messages (id, kind, sender, target, action, content, title, format, extra, age, created)
-                                VALUES (?, ?, ?, ?, '0', ?, ?, ?, '', ?, ?))"),
-              {sent.id, userKind, from, to, draft.content, title, draft.format, draft.age, sent.timestamp});
-    outbox.add(to, PushRecord{sent.id, "0", draft.content, idText(from), idText(to), QString(), title, draft.format,
+                                VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?))"),
+              {sent.id, userKind, from, to, QString(actions::ChatMessage), draft.content, title, draft.format, draft.age,
+               sent.timestamp});
+    outbox.add(to, PushRecord{sent.id, actions::ChatMessage, draft.content, idText(from), idText(to), QString(), title, draft.format,
                               sent.timestamp});
-    outbox.addToOtherDevices(from, PushRecord{sent.id, "109", draft.content, idText(from), idText(from), idText(to),
+    outbox.addToOtherDevices(from, PushRecord{sent.id, actions::OwnChatMessage, draft.content, idText(from), idText(from), idText(to),
                                               title, draft.format, sent.timestamp});
     return sent;
 }
@@ -85,16 +88,16 @@ Sent MessageService::appendToGroup(qint64 from, qint64 groupId, const Draft &dra
         extra.insert("age", draft.age);
     const QString title = titleWith(draft.title, extra);
     m_db.exec(QStringLiteral(R"(INSERT INTO messages (id, kind, sender, target, action, content, title, format, extra, age, created)
-                                VALUES (?, ?, ?, ?, '3', ?, ?, ?, ?, ?, ?))"),
-              {sent.id, groupKind, from, groupId, draft.content, title, draft.format, idText(from), draft.age,
-               sent.timestamp});
+                                VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"),
+              {sent.id, groupKind, from, groupId, QString(actions::GroupMessage), draft.content, title, draft.format,
+               idText(from), draft.age, sent.timestamp});
     for (qint64 member : groupMemberIds(m_db, groupId)) {
         if (member == from)
             continue;
-        outbox.add(member, PushRecord{sent.id, "3", draft.content, idText(groupId), idText(member), idText(from),
+        outbox.add(member, PushRecord{sent.id, actions::GroupMessage, draft.content, idText(groupId), idText(member), idText(from),
                                       title, draft.format, sent.timestamp});
     }
-    outbox.addToOtherDevices(from, PushRecord{sent.id, "320", draft.content, idText(groupId), idText(from),
+    outbox.addToOtherDevices(from, PushRecord{sent.id, actions::OwnGroupMessage, draft.content, idText(groupId), idText(from),
                                               idText(from), title, draft.format, sent.timestamp});
     return sent;
 }
@@ -132,11 +135,12 @@ Sent MessageService::sendRobotReply(qint64 robotId, const QString &content)
     Outbox outbox;
     Transaction tx(m_db);
     m_db.exec(QStringLiteral(R"(INSERT INTO messages (id, kind, sender, target, action, content, title, format, extra, created)
-                                VALUES (?, ?, 0, ?, '4', ?, ?, '0', ?, ?))"),
-              {sent.id, groupKind, groupId, content, title, idText(robotId), sent.timestamp});
+                                VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?))"),
+              {sent.id, groupKind, groupId, QString(actions::RobotMessage), content, title, QString::number(formats::Text),
+               idText(robotId), sent.timestamp});
     for (qint64 member : groupMemberIds(m_db, groupId))
-        outbox.add(member, PushRecord{sent.id, "4", content, idText(groupId), idText(member), idText(robotId), title,
-                                      "0", sent.timestamp});
+        outbox.add(member, PushRecord{sent.id, actions::RobotMessage, content, idText(groupId), idText(member), idText(robotId), title,
+                                      QString::number(formats::Text), sent.timestamp});
     m_delivery.store(outbox);
     tx.commit();
     m_delivery.push(outbox);
@@ -152,7 +156,7 @@ QList<Forwarded> MessageService::forward(qint64 from, const Draft &draft, const 
     for (const ForwardTarget &target : targets) {
         Draft copy = draft;
         copy.age = target.age;
-        const Sent sent = target.action == QLatin1String("3") ? appendToGroup(from, target.id, copy, outbox)
+        const Sent sent = target.action == actions::GroupMessage ? appendToGroup(from, target.id, copy, outbox)
                                                               : appendToUser(from, target.id, copy, outbox);
         results.append({target, sent});
     }
@@ -178,14 +182,14 @@ void MessageService::revoke(qint64 by, qint64 messageId, const QString &action)
     Transaction tx(m_db);
     m_db.exec(QStringLiteral("UPDATE messages SET revoked = 1 WHERE id = ?"), {messageId});
     if (kind == userKind) {
-        outbox.add(target, PushRecord{m_ids.next(), "101", idText(messageId), idText(by), idText(target), QString(),
-                                      QString(), "0", now});
+        outbox.add(target, PushRecord{m_ids.next(), actions::ChatRecalled, idText(messageId), idText(by), idText(target),
+                                      QString(), QString(), QString::number(formats::Text), now});
     } else {
         const qint64 recordId = m_ids.next();
         for (qint64 member : groupMemberIds(m_db, target))
             if (member != by)
-                outbox.add(member, PushRecord{recordId, "310", idText(messageId), idText(target), idText(member),
-                                              idText(by), QString(), "0", now});
+                outbox.add(member, PushRecord{recordId, actions::GroupRecalled, idText(messageId), idText(target),
+                                              idText(member), idText(by), QString(), QString::number(formats::Text), now});
     }
     m_delivery.store(outbox);
     tx.commit();
@@ -197,8 +201,8 @@ void MessageService::typing(qint64 from, qint64 to)
     if (from == to || !userExists(m_db, to))
         notFound(QStringLiteral("对方不存在"));
     Outbox outbox;
-    outbox.addLiveOnly(to, PushRecord{m_ids.next(), "108", QString(), idText(from), idText(to), QString(), QString(),
-                                      "0", nowMs()});
+    outbox.addLiveOnly(to, PushRecord{m_ids.next(), actions::Typing, QString(), idText(from), idText(to), QString(),
+                                      QString(), QString::number(formats::Text), nowMs()});
     m_delivery.push(outbox);
 }
 
@@ -250,9 +254,10 @@ void MessageService::purgeBurned()
     Transaction tx(m_db);
     // Copies still waiting in offline lists (the sender's other devices, a member who has not fetched
     // yet) go too, so no device brings a burned message back.
-    m_db.exec(QStringLiteral("DELETE FROM offline_records WHERE action IN ('0', '3', '109', '320') AND id IN "
+    m_db.exec(QStringLiteral("DELETE FROM offline_records WHERE action IN (?, ?, ?, ?) AND id IN "
                              "(SELECT id FROM messages WHERE burn_at > 0 AND burn_at <= ?)"),
-              {now});
+              {QString(actions::ChatMessage), QString(actions::GroupMessage), QString(actions::OwnChatMessage),
+               QString(actions::OwnGroupMessage), now});
     m_db.exec(QStringLiteral("DELETE FROM messages WHERE burn_at > 0 AND burn_at <= ?"), {now});
     tx.commit();
 }
@@ -263,8 +268,8 @@ int MessageService::reportRead(qint64 reader, qint64 peer, const QList<qint64> &
     if (ids.isEmpty())
         return 0;
     Outbox outbox;
-    outbox.add(peer, PushRecord{m_ids.next(), "100", joinIds(ids), idText(reader), idText(peer), QString(), QString(),
-                                "0", nowMs()});
+    outbox.add(peer, PushRecord{m_ids.next(), actions::PeerRead, joinIds(ids), idText(reader), idText(peer), QString(),
+                                QString(), QString::number(formats::Text), nowMs()});
     Transaction tx(m_db);
     startBurning(ids);
     m_delivery.store(outbox);
@@ -288,8 +293,8 @@ int MessageService::reportGroupRead(qint64 reader, qint64 groupId, const QHash<q
             continue;
         counted += int(ids.size());
         burning << ids;
-        outbox.add(it.key(), PushRecord{m_ids.next(), "321", joinIds(ids), idText(groupId), idText(it.key()),
-                                        idText(reader), QString(), "0", nowMs()});
+        outbox.add(it.key(), PushRecord{m_ids.next(), actions::MembersRead, joinIds(ids), idText(groupId), idText(it.key()),
+                                        idText(reader), QString(), QString::number(formats::Text), nowMs()});
     }
     Transaction tx(m_db);
     startBurning(burning);

@@ -2,6 +2,7 @@
 // Sending, forwarding, recalling, typing and read reports. Every operation checks who may do
 // it, stores history and offline copies in one transaction and pushes after commit.
 #include "domain/Delivery.h"
+#include "push/Codes.h"
 
 #include <QHash>
 #include <QList>
@@ -14,7 +15,7 @@ class IdGenerator;
 
 struct Draft {
     QString content;
-    QString format = QStringLiteral("0");
+    QString format = QString::number(formats::Text);
     QString title;         // JSON object text; empty means {}
     qint64 age = 0;        // burn-after-reading seconds, copied into the title for receivers
 };
@@ -25,7 +26,7 @@ struct Sent {
 };
 
 struct ForwardTarget {
-    QString action;        // "0" a user, "3" a group
+    QString action;        // actions::ChatMessage to a user, actions::GroupMessage to a group
     qint64 id = 0;
     qint64 age = 0;
 };

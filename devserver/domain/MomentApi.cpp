@@ -11,6 +11,7 @@
 #include "http/Envelope.h"
 #include "http/JsonFields.h"
 #include "http/Router.h"
+#include "push/Codes.h"
 #include "store/Database.h"
 
 #include <QJsonDocument>
@@ -130,7 +131,7 @@ Metadata readMetadata(const JsonBody &body, int visibleType)
 PushRecord momentRecord(ServerContext &c, const QString &action, const MomentRow &moment, qint64 to)
 {
     return PushRecord{c.ids.next(), action, QString(), QString::number(moment.id), QString::number(to),
-                      QString::number(moment.uid), QString(), QStringLiteral("0"), nowMs()};
+                      QString::number(moment.uid), QString(), QString::number(formats::Text), nowMs()};
 }
 
 HttpResponse post(ServerContext &c, HttpRequest &request)
@@ -155,7 +156,7 @@ HttpResponse post(ServerContext &c, HttpRequest &request)
         c.db.exec(QStringLiteral("INSERT INTO moment_visible_users (moment_id, uid) VALUES (?, ?)"), {id, uid});
     const MomentRow moment{id, me, visibleType};
     for (qint64 uid : momentAudience(c.db, moment))
-        outbox.add(uid, momentRecord(c, QStringLiteral("500"), moment, uid));
+        outbox.add(uid, momentRecord(c, actions::MomentPublished, moment, uid));
     c.delivery.store(outbox);
     tx.commit();
     c.delivery.push(outbox);
@@ -239,7 +240,7 @@ HttpResponse remove(ServerContext &c, HttpRequest &request)
     if (moment->uid != request.userId)
         return fail(code::forbidden, QStringLiteral("只能删除自己的动态"));
     for (qint64 uid : momentAudience(c.db, *moment))
-        outbox.add(uid, momentRecord(c, QStringLiteral("501"), *moment, uid));
+        outbox.add(uid, momentRecord(c, actions::MomentDeleted, *moment, uid));
     c.db.exec(QStringLiteral("DELETE FROM moment_comments WHERE moment_id = ?"), {moment->id});
     c.db.exec(QStringLiteral("DELETE FROM moment_visible_users WHERE moment_id = ?"), {moment->id});
     c.db.exec(QStringLiteral("DELETE FROM moments WHERE id = ?"), {moment->id});

@@ -12,6 +12,7 @@
 #include "http/Envelope.h"
 #include "http/JsonFields.h"
 #include "http/Router.h"
+#include "push/Codes.h"
 #include "store/Database.h"
 
 #include <QSet>
@@ -81,7 +82,7 @@ void tell(ServerContext &c, Transaction &tx, qint64 orgId, const QString &action
             people << uid;
     for (qint64 uid : people)
         outbox.add(uid, PushRecord{c.ids.next(), action, QString::number(changed), QString::number(orgId),
-                                   QString::number(uid), QString(), QString(), QStringLiteral("0"), nowMs()});
+                                   QString::number(uid), QString(), QString(), QString::number(formats::Text), nowMs()});
     c.delivery.store(outbox);
     tx.commit();
     c.delivery.push(outbox);
@@ -96,7 +97,7 @@ HttpResponse renameOrganization(ServerContext &c, HttpRequest &request)
     if (!c.db.scalar(QStringLiteral("SELECT 1 FROM organizations WHERE id = ?"), {orgId}).isValid())
         return fail(code::notFound, QStringLiteral("组织不存在"));
     c.db.exec(QStringLiteral("UPDATE organizations SET name = ? WHERE id = ?"), {name, orgId});
-    tell(c, tx, orgId, QStringLiteral("400"), orgId);
+    tell(c, tx, orgId, actions::OrganizationRenamed, orgId);
     return ok();
 }
 
@@ -116,7 +117,7 @@ HttpResponse addDepartment(ServerContext &c, HttpRequest &request)
     const qint64 id = c.db.insert(
         QStringLiteral("INSERT INTO departments (organization_id, parent_id, name, leader_uid) VALUES (?, ?, ?, ?)"),
         {orgId, parentId, name, leader});
-    tell(c, tx, orgId, QStringLiteral("401"), id);
+    tell(c, tx, orgId, actions::DepartmentAdded, id);
     return ok(id);
 }
 
@@ -139,7 +140,7 @@ HttpResponse changeDepartment(ServerContext &c, HttpRequest &request)
         checkUser(c.db, leader);
         c.db.exec(QStringLiteral("UPDATE departments SET leader_uid = ? WHERE id = ?"), {leader, id});
     }
-    tell(c, tx, orgId, QStringLiteral("402"), id);
+    tell(c, tx, orgId, actions::DepartmentChanged, id);
     return ok();
 }
 
@@ -153,7 +154,7 @@ HttpResponse removeDepartment(ServerContext &c, HttpRequest &request)
         c.db.scalar(QStringLiteral("SELECT 1 FROM departments WHERE parent_id = ?"), {id}).isValid())
         return fail(code::conflict, QStringLiteral("部门下还有成员或下级部门"), 409);
     c.db.exec(QStringLiteral("DELETE FROM departments WHERE id = ?"), {id});
-    tell(c, tx, orgId, QStringLiteral("403"), id);
+    tell(c, tx, orgId, actions::DepartmentRemoved, id);
     return ok();
 }
 
@@ -172,7 +173,7 @@ HttpResponse addMember(ServerContext &c, HttpRequest &request)
         return fail(code::conflict, QStringLiteral("已在该部门"), 409);
     c.db.exec(QStringLiteral("INSERT INTO department_members (uid, department_id, title) VALUES (?, ?, ?)"),
               {uid, departmentId, title});
-    tell(c, tx, orgId, QStringLiteral("404"), uid);
+    tell(c, tx, orgId, actions::ColleagueAdded, uid);
     return ok();
 }
 
@@ -186,7 +187,7 @@ HttpResponse removeMember(ServerContext &c, HttpRequest &request)
     if (!c.db.scalar(QStringLiteral("SELECT 1 FROM department_members WHERE uid = ? AND department_id = ?"), {uid, departmentId}).isValid())
         return fail(code::notFound, QStringLiteral("不在该部门"));
     c.db.exec(QStringLiteral("DELETE FROM department_members WHERE uid = ? AND department_id = ?"), {uid, departmentId});
-    tell(c, tx, orgId, QStringLiteral("405"), uid, {uid});   // the one who left is concerned too
+    tell(c, tx, orgId, actions::ColleagueRemoved, uid, {uid});   // the one who left is concerned too
     return ok();
 }
 
@@ -202,7 +203,7 @@ HttpResponse retitleMember(ServerContext &c, HttpRequest &request)
         return fail(code::notFound, QStringLiteral("不在该部门"));
     c.db.exec(QStringLiteral("UPDATE department_members SET title = ? WHERE uid = ? AND department_id = ?"),
               {title, uid, departmentId});
-    tell(c, tx, orgId, QStringLiteral("406"), uid);
+    tell(c, tx, orgId, actions::ColleagueRetitled, uid);
     return ok();
 }
 

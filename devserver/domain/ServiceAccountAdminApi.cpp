@@ -9,6 +9,7 @@
 #include "http/Envelope.h"
 #include "http/JsonFields.h"
 #include "http/Router.h"
+#include "push/Codes.h"
 #include "store/Database.h"
 
 #include <QJsonArray>
@@ -37,7 +38,7 @@ void tellFollowers(ServerContext &c, Transaction &tx, qint64 serverId, const QSt
     while (q.next()) {
         const qint64 uid = q.value(0).toLongLong();
         outbox.add(uid, PushRecord{c.ids.next(), action, QString(), QString::number(serverId), QString::number(uid),
-                                   QString(), QString(), QStringLiteral("0"), nowMs()});
+                                   QString(), QString(), QString::number(formats::Text), nowMs()});
     }
     q.finish();
     c.delivery.store(outbox);
@@ -60,7 +61,7 @@ HttpResponse changeProfile(ServerContext &c, HttpRequest &request)
             badInput(QStringLiteral("参数 %1 不能为空").arg(column));
         c.db.exec(QStringLiteral("UPDATE micro_servers SET %1 = ? WHERE id = ?").arg(column), {value, id});
     }
-    tellFollowers(c, tx, id, QStringLiteral("202"));
+    tellFollowers(c, tx, id, actions::ServiceAccountProfileChanged);
     return ok();
 }
 
@@ -99,7 +100,7 @@ HttpResponse replaceMenus(ServerContext &c, HttpRequest &request)
             badInput(QStringLiteral("参数 menuList 格式错误"));
         insertMenu(c.db, id, 0, int(i), menus[i].toObject());
     }
-    tellFollowers(c, tx, id, QStringLiteral("203"));
+    tellFollowers(c, tx, id, actions::ServiceAccountMenusChanged);
     return ok();
 }
 
@@ -117,7 +118,7 @@ HttpResponse changeWebhook(ServerContext &c, HttpRequest &request)
         badInput(QStringLiteral("参数 webhook 须为 http(s) 地址或本服务器路径"));
     Transaction tx(c.db);
     c.db.exec(QStringLiteral("UPDATE micro_servers SET webhook = ? WHERE id = ?"), {webhook, id});
-    tellFollowers(c, tx, id, QStringLiteral("204"));
+    tellFollowers(c, tx, id, actions::ServiceAccountWebhookChanged);
     return ok();
 }
 

@@ -10,6 +10,7 @@
 #include "http/Envelope.h"
 #include "http/JsonFields.h"
 #include "http/Router.h"
+#include "push/Codes.h"
 #include "store/Database.h"
 
 #include <QJsonArray>
@@ -130,10 +131,10 @@ std::optional<PushRecord> articleList(ServerContext &c, qint64 serverId, qint64 
         return std::nullopt;
     const QJsonObject banner = entries.takeAt(0).toObject();
     const QJsonObject content{{"banner", banner}, {"items", entries}};
-    return PushRecord{c.ids.next(), QStringLiteral("200"),
+    return PushRecord{c.ids.next(), actions::ServiceAccountMessage,
                       QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)),
                       QString::number(serverId), QString::number(uid), QString(), QStringLiteral("{}"),
-                      QStringLiteral("7"), nowMs()};
+                      QString::number(formats::Article), nowMs()};
 }
 
 HttpResponse subscribe(ServerContext &c, HttpRequest &request)

@@ -1,3 +1,4 @@
+#include "push/Codes.h"
 #include "push/PushServer.h"
 
 #include "domain/Ids.h"
@@ -168,8 +169,8 @@ void PushServer::bind(QWebSocket *socket, const SentRequest &request)
 
     // The account now lives on this device: older devices are told why, then let go. Sockets are
     // collected first because closing one may drop it from the table.
-    const PushRecord notice{nowMs() * 1000, QStringLiteral("999"), connection.deviceName, QString::number(uid),
-                            QString::number(uid), QString(), QString(), QStringLiteral("0"), nowMs()};
+    const PushRecord notice{nowMs() * 1000, actions::LoggedInElsewhere, connection.deviceName, QString::number(uid),
+                            QString::number(uid), QString(), QString(), QString::number(formats::Text), nowMs()};
     QList<QWebSocket *> older;
     for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
         if (it.key() == socket || it->uid != uid || it->deviceId == connection.deviceId)

@@ -3,6 +3,7 @@
 import { highlight } from '@/core/groups/texts';
 import { candidateOf } from './record';
 import { timeFormat, type TimeInput } from '@/core/view/time';
+import { Action, ActionRange, Format } from '@/core/protocol/codes';
 
 export type GroupKind = 'groupRtcVoice' | 'groupRtcVideo';
 /** user id (as text) -> display name, the caller included. */
@@ -74,14 +75,19 @@ export interface GroupRecord {
 }
 
 const PLAIN: Record<string, 'cancelCall' | 'handleUp' | 'voiceDisable' | 'voiceResume' | 'groupOtherAccept' | 'groupOtherReject'> = {
-  '919': 'cancelCall',
-  '924': 'handleUp',
-  '925': 'voiceDisable',
-  '926': 'voiceResume',
-  '930': 'groupOtherAccept',
-  '931': 'groupOtherReject',
+  [Action.GroupCallCancelled]: 'cancelCall',
+  [Action.GroupCallEnded]: 'handleUp',
+  [Action.GroupCallMutedAll]: 'voiceDisable',
+  [Action.GroupCallUnmutedAll]: 'voiceResume',
+  [Action.GroupCallAcceptedElsewhere]: 'groupOtherAccept',
+  [Action.GroupCallRefusedElsewhere]: 'groupOtherReject',
 };
-const STATUSES: Record<string, Status> = { '913': 2, '914': 3, '918': 1, '923': 4 };
+const STATUSES: Record<string, Status> = {
+  [Action.GroupCallRefused]: 2,
+  [Action.GroupCallBusy]: 3,
+  [Action.GroupCallLeft]: 1,
+  [Action.GroupCallTimedOut]: 4,
+};
 
 function jsonObject(text: string): Record<string, unknown> {
   try {
@@ -100,23 +106,23 @@ export function groupEventOf(record: GroupRecord): GroupEvent | null {
   const text = typeof record.content === 'string' ? record.content : '';
   const extra = typeof record.extra === 'string' ? record.extra : '';
   // The offer's extra is a JSON text holding the tag; every other record carries the tag itself.
-  const offerFields = action === '920' ? jsonObject(extra) : {};
-  const tag = action === '920' ? String(offerFields.tag ?? '') : extra;
+  const offerFields = action === Action.GroupCallOffer ? jsonObject(extra) : {};
+  const tag = action === Action.GroupCallOffer ? String(offerFields.tag ?? '') : extra;
   if (!tag) return null;
-  if (action === '910' || action === '911') {
+  if (action === Action.GroupVoiceCall || action === Action.GroupVideoCall) {
     const members = participantsOf(record.content);
     const groupId = Number(jsonObject(typeof record.title === 'string' ? record.title : '').groupId);
-    const kind = action === '910' ? 'groupRtcVoice' : 'groupRtcVideo';
+    const kind = action === Action.GroupVoiceCall ? 'groupRtcVoice' : 'groupRtcVideo';
     return members.length ? { type: 'invite', kind, from, tag, members, groupId: Number.isSafeInteger(groupId) && groupId > 0 ? groupId : 0 } : null;
   }
-  if (action === '912') return { type: 'acceptRtc', from, tag, video: Number(jsonObject(text).video) !== 0 };
+  if (action === Action.GroupCallAccepted) return { type: 'acceptRtc', from, tag, video: Number(jsonObject(text).video) !== 0 };
   if (STATUSES[action]) return { type: 'status', from, tag, status: STATUSES[action] };
-  if (action === '915' || action === '916') return { type: action === '915' ? 'voiceSwitch' : 'cameraSwitch', from, tag, on: text !== 'false' };
-  if (action === '917') return { type: 'addGroup', from, tag, members: participantsOf(record.content) };
+  if (action === Action.GroupCallMicrophone || action === Action.GroupCallCamera) return { type: action === Action.GroupCallMicrophone ? 'voiceSwitch' : 'cameraSwitch', from, tag, on: text !== 'false' };
+  if (action === Action.GroupCallAdded) return { type: 'addGroup', from, tag, members: participantsOf(record.content) };
   if (PLAIN[action]) return { type: PLAIN[action], from, tag };
-  if (action === '920') return text ? { type: 'acceptOffer', from, tag, sdp: text, video: Number(offerFields.video) !== 0 } : null;
-  if (action === '921') return text ? { type: 'answer', from, tag, sdp: text } : null;
-  if (action === '922') {
+  if (action === Action.GroupCallOffer) return text ? { type: 'acceptOffer', from, tag, sdp: text, video: Number(offerFields.video) !== 0 } : null;
+  if (action === Action.GroupCallAnswer) return text ? { type: 'answer', from, tag, sdp: text } : null;
+  if (action === Action.GroupCallCandidate) {
     const candidate = candidateOf(record.content);
     return candidate ? { type: 'transmitIce', from, tag, candidate } : null;
   }
@@ -125,7 +131,9 @@ export function groupEventOf(record: GroupRecord): GroupEvent | null {
 
 export const isGroupAction = (action: unknown) => {
   const a = Number(action);
-  return (a >= 910 && a <= 927) || a === 930 || a === 931;
+  const signals = ActionRange.GroupCallSignals;
+  const elsewhere = a === Number(Action.GroupCallAcceptedElsewhere) || a === Number(Action.GroupCallRefusedElsewhere);
+  return (a >= Number(signals.from) && a <= Number(signals.to)) || elsewhere;
 };
 
 /**
@@ -167,8 +175,8 @@ export function groupCallRecord(input: GroupCallRecordInput) {
     audio: input.kind === 'groupRtcVoice' ? 1 : 0,
     content: connected ? '已接通' : input.reason,
     memberList: JSON.stringify(input.members),
-    action: connected ? '912' : '913',
-    format: 0,
+    action: connected ? Action.GroupCallAccepted : Action.GroupCallRefused,
+    format: Format.Text,
     unread: connected ? 0 : 1,
     extra: input.tag,
     callTime: connected ? input.rtcTime : '',

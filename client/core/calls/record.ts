@@ -1,12 +1,13 @@
 // The call record written into the chat history when a one-to-one call ends (`handleRtcMessage`), and the
 // call timer's text.
 import type { Outcome, RtcType } from './machine';
+import { Action, Format } from '../protocol/codes';
 
 const OUTCOMES: Record<Outcome, { action: string; mine: string; theirs: string }> = {
-  hangup: { action: '905', mine: '通话结束', theirs: '通话结束' },
-  rejectCall: { action: '903', mine: '已拒绝', theirs: '对方已拒绝' },
-  cancelCall: { action: '906', mine: '已取消', theirs: '对方已取消' },
-  busyCall: { action: '904', mine: '对方正忙', theirs: '对方正忙' },
+  hangup: { action: Action.CallHungUp, mine: '通话结束', theirs: '通话结束' },
+  rejectCall: { action: Action.CallRefused, mine: '已拒绝', theirs: '对方已拒绝' },
+  cancelCall: { action: Action.CallCancelled, mine: '已取消', theirs: '对方已取消' },
+  busyCall: { action: Action.CallBusy, mine: '对方正忙', theirs: '对方正忙' },
 };
 
 export interface CallRecordInput {
@@ -34,7 +35,7 @@ export function handleRtcMessage(input: CallRecordInput) {
     callTime: input.outcome === 'hangup' ? input.rtcTime : '',
     extra: '',
     title: '',
-    format: 0,
+    format: Format.Text,
     loading: 0,
     isLocal: 1,
     fail: 0,

@@ -2,6 +2,7 @@
 // (910 to 927, 930, 931) are not one-to-one events and answer null.
 import type { CallEvent } from './machine';
 import { candidateOf } from './record';
+import { Action } from '../protocol/codes';
 
 export interface CallRecord {
   action: string;
@@ -10,13 +11,13 @@ export interface CallRecord {
 }
 
 const PLAIN: Record<string, 'acceptRtc' | 'rejectCall' | 'busyCall' | 'handleUp' | 'cancelCall' | 'otherAccept' | 'otherReject'> = {
-  '902': 'acceptRtc',
-  '903': 'rejectCall',
-  '904': 'busyCall',
-  '905': 'handleUp',
-  '906': 'cancelCall',
-  '928': 'otherAccept',
-  '929': 'otherReject',
+  [Action.CallAccepted]: 'acceptRtc',
+  [Action.CallRefused]: 'rejectCall',
+  [Action.CallBusy]: 'busyCall',
+  [Action.CallHungUp]: 'handleUp',
+  [Action.CallCancelled]: 'cancelCall',
+  [Action.CallAcceptedElsewhere]: 'otherAccept',
+  [Action.CallRefusedElsewhere]: 'otherReject',
 };
 
 export function callEventOf(record: CallRecord): CallEvent | null {
@@ -24,14 +25,14 @@ export function callEventOf(record: CallRecord): CallEvent | null {
   if (!Number.isFinite(from)) return null;
   const action = String(record.action);
   const text = typeof record.content === 'string' ? record.content : '';
-  if (action === '900') return { type: 'incoming', kind: 'voiced', from };
-  if (action === '901') return { type: 'incoming', kind: 'videod', from };
+  if (action === Action.VoiceCall) return { type: 'incoming', kind: 'voiced', from };
+  if (action === Action.VideoCall) return { type: 'incoming', kind: 'videod', from };
   if (PLAIN[action]) return { type: PLAIN[action], from };
-  if (action === '907') {
+  if (action === Action.CallCandidate) {
     const candidate = candidateOf(record.content);
     return candidate ? { type: 'transmitIce', from, candidate } : null;
   }
-  if (action === '908') return text ? { type: 'acceptOffer', from, sdp: text } : null;
-  if (action === '909') return text ? { type: 'answer', from, sdp: text } : null;
+  if (action === Action.CallOffer) return text ? { type: 'acceptOffer', from, sdp: text } : null;
+  if (action === Action.CallAnswer) return text ? { type: 'answer', from, sdp: text } : null;
   return null;
 }

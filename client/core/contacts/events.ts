@@ -6,6 +6,7 @@ import type { Envelope } from '../db/initialize';
 import { deleteLocalFriend, editUserNameMotto, insertFriend } from './relations';
 import { findApply, insertApply, type Apply } from './applies';
 import { refreshOrg } from './organization';
+import { Action, ActionSet, Format } from '../protocol/codes';
 
 export const ACCEPTED_TEXT = '我通过了你的朋友验证请求，现在我们可以开始聊天了';
 
@@ -73,7 +74,7 @@ async function accepted(r: InboundRecord, deps: ContactEventDeps): Promise<void>
   const person = await fetchPerson(deps, id);
   if (!person) return;
   await insertFriend(id, person);
-  await deps.storeMessage({ ...r, content: ACCEPTED_TEXT, format: 0 });
+  await deps.storeMessage({ ...r, content: ACCEPTED_TEXT, format: Format.Text });
   deps.emit('RefreshBook', { id });
   await deps.refresh({ list: true });
 }
@@ -97,18 +98,16 @@ async function organizationChanged(r: InboundRecord, deps: ContactEventDeps): Pr
   deps.emit('refreshOrg', { id: idOf(r) });
 }
 
-export const ORGANIZATION_ACTIONS = ['400', '401', '402', '403', '404', '405', '406'];
-
 /** The handlers by action code, for the dispatcher's event table. */
 export function contactEventHandlers(deps: ContactEventDeps): Record<string, (r: InboundRecord) => Promise<void>> {
   const now = deps.now ?? Date.now;
   const handlers: Record<string, (r: InboundRecord) => Promise<void>> = {
-    '103': (r) => profileChanged(r, deps, 'name'),
-    '104': (r) => profileChanged(r, deps, 'motto'),
-    '105': (r) => requested(r, deps, now),
-    '106': (r) => accepted(r, deps),
-    '107': (r) => removed(r, deps),
+    [Action.ContactRenamed]: (r) => profileChanged(r, deps, 'name'),
+    [Action.ContactMottoChanged]: (r) => profileChanged(r, deps, 'motto'),
+    [Action.FriendRequested]: (r) => requested(r, deps, now),
+    [Action.FriendAccepted]: (r) => accepted(r, deps),
+    [Action.FriendRemoved]: (r) => removed(r, deps),
   };
-  for (const action of ORGANIZATION_ACTIONS) handlers[action] = (r) => organizationChanged(r, deps);
+  for (const action of ActionSet.OrganizationChanged) handlers[action] = (r) => organizationChanged(r, deps);
   return handlers;
 }

@@ -1,6 +1,7 @@
 // Tab badges and the application badge, from unread messages, mute settings and friend requests. The caller
 // reads the rows; this decides what counts.
 import { chatType } from './reply-rules';
+import { Action } from '../protocol/codes';
 
 export interface UnreadMessage {
   type?: string;
@@ -31,7 +32,7 @@ const DISTURB_KIND: Record<string, number> = { chat: 1, group: 2, system: 3, off
 /** Whether an unread message counts in the messages tab: unread, from another party, and its party not muted. */
 export function countsInTab(m: UnreadMessage, userId: number, muted: ReadonlySet<string>): boolean {
   if (Number(m.unread) !== 1) return false;
-  const kind = m.type ?? chatType(m.action ?? '0');
+  const kind = m.type ?? chatType(m.action ?? Action.ChatMessage);
   const fromOther = kind === 'group' ? Number(m.extra) !== Number(userId) : Number(m.receiver) === Number(userId);
   return fromOther && !muted.has(`${DISTURB_KIND[kind] ?? 1}:${Number(m.sender)}`);
 }

@@ -5,6 +5,7 @@ import { shownName, type GroupNicknames, type NameMap } from '../contacts/shown-
 import { emojToHtml } from '../view/emoji-codec';
 import { escapeHtml, sanitizeHtml } from '../view/sanitize';
 import { parseJsonObject, textField } from '../view/types';
+import { Action, ActionRange, Format } from '../protocol/codes';
 
 /** Emoji height in the list's previews. */
 export const PREVIEW_EMOJI_HEIGHT = 16;
@@ -60,8 +61,8 @@ function firstDivToSpan(s: string): string {
 function build(row: ReplyWithMessage, ctx: PreviewContext): string {
   const content = row.content ?? '';
   const action = String(row.Messagesaction ?? row.action ?? '');
-  if (!content || action === '300') return '说点什么吧';
-  if (action === '100' || action === '2' || action === '302') {
+  if (!content || action === Action.AddedToGroup) return '说点什么吧';
+  if (action === Action.PeerRead || action === Action.SystemMessage || action === Action.MemberLeft) {
     return firstDivToSpan(content.replace('<br/>', '').replace('<br>', ''));
   }
 
@@ -71,35 +72,35 @@ function build(row: ReplyWithMessage, ctx: PreviewContext): string {
   const json = parseJsonObject(content);
   const field = (key: string) => escapeHtml(textField(json, key));
 
-  if (action === '4') return count + who + SEP + NBSP2 + divsToSpans(removeLineBreaks(content));
-  if (action === '101' || action === '310') return `${count}${who}${SEP}${NBSP2}撤回了一条消息`;
+  if (action === Action.RobotMessage) return count + who + SEP + NBSP2 + divsToSpans(removeLineBreaks(content));
+  if (action === Action.ChatRecalled || action === Action.GroupRecalled) return `${count}${who}${SEP}${NBSP2}撤回了一条消息`;
 
   switch (Number(row.format)) {
-    case 4:
+    case Format.File:
       return n > 0 ? `${count}${who}${SEP}[文件]` : `${who}${SEP}[文件]${NBSP2}${field('name')}`;
-    case 1:
+    case Format.Picture:
       return `${count}${who}${SEP}[图片]`;
-    case 2:
+    case Format.Voice:
       return `${count}${who}${SEP}[语音]`;
-    case 3:
+    case Format.Video:
       return `${count}${who}${SEP}[视频]`;
-    case 15:
+    case Format.Sticker:
       return `${count}${who}${SEP}[${field('name')}]`;
-    case 5:
+    case Format.Location:
       return n > 0 ? `${count}${who}[位置]` : `${who}${SEP}[位置]${NBSP2}${field('address')}`;
-    case 6:
+    case Format.Link:
       return count + field('title');
-    case 7: {
+    case Format.Article: {
       const banner = json.banner && typeof json.banner === 'object' ? (json.banner as Record<string, unknown>) : {};
       return count + escapeHtml(textField(banner, 'title'));
     }
-    case 14:
+    case Format.ContactCard:
       return `${count}${who}${SEP}[名片]`;
-    case 18:
+    case Format.ServiceAccountCard:
       return `${count}${who}${SEP}[服务号名片]`;
   }
 
-  if (Number(action) >= 900 && action !== '910' && action !== '911') {
+  if (Number(action) >= Number(ActionRange.CallSignals.from) && action !== Action.GroupVoiceCall && action !== Action.GroupVideoCall) {
     const kind = textField(json, 'type');
     const detail = escapeHtml(row.callTime || textField(json, 'text'));
     if (kind === 'voice' || kind === 'voiced') {

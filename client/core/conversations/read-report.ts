@@ -1,4 +1,5 @@
 // Reading a conversation: which messages count as unread from others, and the read report sent for them.
+import { Action } from '../protocol/codes';
 
 export interface ReadableMessage {
   messageId?: number;
@@ -44,7 +45,7 @@ export function readReport(kind: ConversationKind, partyId: number, read: readon
 /** From the list's "标为已读", a chat reports only ordinary messages (action below 5) and service-account ones. */
 export function reportableFromList(m: ReadableMessage): boolean {
   const a = Number(m.action);
-  return a < 5 || a === 200;
+  return a <= Number(Action.RobotMessage) || a === Number(Action.ServiceAccountMessage);
 }
 
 /** The notice over the chat view while a conversation has unread messages. */

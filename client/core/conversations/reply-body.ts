@@ -10,6 +10,7 @@ import {
   type ReplyRecord,
   type RoutePath,
 } from './reply-rules';
+import { Action, ActionRange } from '../protocol/codes';
 
 export interface PartyRows {
   user?: { name?: string; alias?: string; motto?: string; disturb?: number };
@@ -37,7 +38,13 @@ export interface NewReply {
   [column: string]: unknown;
 }
 
-const BASE_ACTION = { chat: '0', system: '2', group: '3', official: '200' } as const;
+/** The action a conversation of each kind is opened with. */
+export const CONVERSATION_ACTION = {
+  chat: Action.ChatMessage,
+  system: Action.SystemMessage,
+  group: Action.GroupMessage,
+  official: Action.ServiceAccountMessage,
+} as const;
 
 export function replyBody(
   r: ReplyRecord,
@@ -51,15 +58,15 @@ export function replyBody(
   const raises =
     !isOpen(r, ctx.route) &&
     isFromOtherParty(r, userId) &&
-    action !== '109' &&
-    action !== '320' &&
-    Number(action) < 900;
+    action !== Action.OwnChatMessage &&
+    action !== Action.OwnGroupMessage &&
+    Number(action) < Number(ActionRange.CallSignals.from);
 
   const row: NewReply = {
     sender: Number(partyId),
     receiver: Number(userId),
     type: kind,
-    action: BASE_ACTION[kind],
+    action: CONVERSATION_ACTION[kind],
     name: '',
     badge: raises ? 1 : 0,
     show: 0,

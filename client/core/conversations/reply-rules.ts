@@ -1,6 +1,7 @@
 // The rules that keep a conversation (Replys row) current as messages come in: which kind a record belongs to,
 // when it is "open" on screen, when it raises the badge, mention markers, and the row a first message creates.
 // Pure: the caller reads the rows (party, conversation, route) from the store and writes the result back.
+import { Action, ActionRange } from '../protocol/codes';
 
 export type ChatType = 'chat' | 'group' | 'system' | 'official';
 
@@ -27,9 +28,10 @@ export interface RoutePath {
 /** The conversation kind of an action code. */
 export function chatType(action: number | string): ChatType {
   const a = Number(action);
-  if (a === 2) return 'system';
-  if (a === 3 || a === 4 || (a >= 300 && a <= 398)) return 'group';
-  if (a >= 200 && a <= 299) return 'official';
+  const between = (range: { from: string; to: string }) => a >= Number(range.from) && a <= Number(range.to);
+  if (a === Number(Action.SystemMessage)) return 'system';
+  if (a === Number(Action.GroupMessage) || a === Number(Action.RobotMessage) || between(ActionRange.GroupConversation)) return 'group';
+  if (between(ActionRange.ServiceAccounts)) return 'official';
   return 'chat';
 }
 
@@ -45,7 +47,7 @@ export function isOpen(r: ReplyRecord, route: RoutePath | null | undefined): boo
 /** For badges, a robot message (action 4) is open whenever its group is shown, although the route says "3". */
 export function isOpenForBadge(r: ReplyRecord, route: RoutePath | null | undefined): boolean {
   if (!route || String(route.id) !== String(r.sender)) return false;
-  return String(route.action) === String(r.action) || String(r.action) === '4';
+  return String(route.action) === String(r.action) || String(r.action) === Action.RobotMessage;
 }
 
 /** Written by someone else: for groups the member in `extra`, otherwise the sender. */
@@ -61,15 +63,15 @@ export function mentionsUser(r: ReplyRecord, userName: string): boolean {
 }
 
 export interface MentionMarker {
-  action: '3';
+  action: typeof Action.GroupMessage;
   extra: number;
   isClick: 0;
   isT: 1;
-  sender: '3';
+  sender: typeof Action.GroupMessage;
 }
 
 export function mentionMarker(memberId: number | string): MentionMarker {
-  return { action: '3', extra: Number(memberId), isClick: 0, isT: 1, sender: '3' };
+  return { action: Action.GroupMessage, extra: Number(memberId), isClick: 0, isT: 1, sender: Action.GroupMessage };
 }
 
 function parseMarkers(symbols: string | undefined): MentionMarker[] {
@@ -117,10 +119,10 @@ export function planReplyUpdate(
   const counts =
     !isOpenForBadge(r, ctx.route) &&
     (chatType(action) === 'group' || Number(r.sender) !== Number(ctx.userId)) &&
-    action !== '109' &&
-    action !== '320';
+    action !== Action.OwnChatMessage &&
+    action !== Action.OwnGroupMessage;
   let symbols: string | undefined;
-  if (counts && (action === '3' || action === '4') && mentionsUser(r, ctx.userName)) {
+  if (counts && (action === Action.GroupMessage || action === Action.RobotMessage) && mentionsUser(r, ctx.userName)) {
     const next = addMentionMarker(reply.symbols, r.extra ?? 0);
     if (next !== (reply.symbols || '[]')) symbols = next;
   }

@@ -1,4 +1,5 @@
 // The side panel's message search: the wait after typing, the hit line and where a hit opens.
+import { Action } from '../protocol/codes';
 
 /** Searching starts this long after the last key. */
 export const SEARCH_DEBOUNCE_MS = 500;
@@ -19,6 +20,6 @@ export function hitRoute(reply: { type?: string; sender?: number; action?: strin
   query: { id: string; action: string };
 } {
   if (reply.type === 'official') return { name: 'microChat', query: { id: String(reply.sender), action: String(reply.action) } };
-  const action = reply.type === 'chat' ? '0' : reply.type === 'system' ? '2' : '3';
+  const action = reply.type === 'chat' ? Action.ChatMessage : reply.type === 'system' ? Action.SystemMessage : Action.GroupMessage;
   return { name: 'groupChat', query: { id: String(reply.sender), action } };
 }

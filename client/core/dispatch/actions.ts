@@ -1,5 +1,11 @@
 // Which way an inbound record goes, by its action code, and whether it is acknowledged once handled. Live
 // records and the offline list route differently: the offline list never alerts.
+import { Action, ActionRange } from '../protocol/codes';
+import { inActionRange } from '../protocol/action-range';
+
+/** The call invitations, which wait in the offline list like any event; the rest of the signalling is live only. */
+const CALL_INVITATIONS: readonly string[] = [Action.VoiceCall, Action.VideoCall, Action.GroupVoiceCall, Action.GroupVideoCall];
+const CHAT_MESSAGES: readonly string[] = [Action.ChatMessage, Action.SystemMessage, Action.GroupMessage, Action.RobotMessage];
 
 /**
  * Whether a handled record is acknowledged. Everything the server keeps in the offline list is, own messages
@@ -8,8 +14,9 @@
  * session is gone), and what the server sends live only (typing notices, call signalling within a call).
  */
 export function acknowledgedAction(action: string | number): boolean {
-  const a = Number(action);
-  return !(a === 999 || a === 108 || (a >= 902 && a <= 909) || (a >= 912 && a <= 931));
+  const a = String(action);
+  if (a === Action.LoggedInElsewhere || a === Action.Typing) return false;
+  return !(inActionRange(a, ActionRange.CallSignals) && !CALL_INVITATIONS.includes(a));
 }
 
 export type Route =
@@ -27,20 +34,17 @@ export interface Routing {
   notify: boolean;
 }
 
-// The range tests compare the action as text, as the server sends one- or three-digit codes.
-const inRange = (a: string, from: string, to: string) => a.length === from.length && a >= from && a <= to;
-
 export function routeLive(action: string | number): Routing {
   const a = String(action);
-  if (a === '999') return { route: 'loggedInElsewhere', notify: false };
-  if (a === '998') return { route: 'accountDisabled', notify: false };
-  if (a === '0' || a === '2' || a === '3' || a === '4') return { route: 'message', notify: true };
-  if (inRange(a, '100', '199')) return { route: a === '109' ? 'message' : 'event', notify: false };
-  if (inRange(a, '200', '299')) return { route: 'event', notify: a === '200' };
-  if (inRange(a, '300', '399')) return { route: a === '320' ? 'message' : 'event', notify: false };
-  if (inRange(a, '400', '499')) return { route: 'event', notify: false };
-  if (inRange(a, '500', '599')) return { route: 'moment', notify: false };
-  if (inRange(a, '900', '998')) return { route: 'call', notify: false };
+  if (a === Action.LoggedInElsewhere) return { route: 'loggedInElsewhere', notify: false };
+  if (a === Action.AccountDisabled) return { route: 'accountDisabled', notify: false };
+  if (CHAT_MESSAGES.includes(a)) return { route: 'message', notify: true };
+  if (inActionRange(a, ActionRange.Contacts)) return { route: a === Action.OwnChatMessage ? 'message' : 'event', notify: false };
+  if (inActionRange(a, ActionRange.ServiceAccounts)) return { route: 'event', notify: a === Action.ServiceAccountMessage };
+  if (inActionRange(a, ActionRange.Groups)) return { route: a === Action.OwnGroupMessage ? 'message' : 'event', notify: false };
+  if (inActionRange(a, ActionRange.Organization)) return { route: 'event', notify: false };
+  if (inActionRange(a, ActionRange.Moments)) return { route: 'moment', notify: false };
+  if (inActionRange(a, ActionRange.Calls)) return { route: 'call', notify: false };
   return { route: 'none', notify: false };
 }
 
@@ -51,9 +55,9 @@ export function routeLive(action: string | number): Routing {
  */
 export function routeOffline(action: string | number): Route {
   const a = String(action);
-  if (a === '0' || a === '2' || a === '3' || a === '4' || a === '109' || a === '320') return 'message';
-  if (inRange(a, '100', '499')) return 'event';
-  if (inRange(a, '500', '599')) return 'moment';
+  if (CHAT_MESSAGES.includes(a) || a === Action.OwnChatMessage || a === Action.OwnGroupMessage) return 'message';
+  if (inActionRange(a, { from: ActionRange.Contacts.from, to: ActionRange.Organization.to })) return 'event';
+  if (inActionRange(a, ActionRange.Moments)) return 'moment';
   return 'none';
 }
 
@@ -66,6 +70,6 @@ export function prepareMomentRecord<T extends { action: string; content?: string
   const title = record.title ?? '';
   const extra = record.extra ?? '';
   const mine = String(extra) === String(userId) || String(title) === String(userId);
-  const isMe = mine ? (String(record.action) === '502' ? 1 : 2) : 0;
+  const isMe = mine ? (String(record.action) === Action.MomentCommented ? 1 : 2) : 0;
   return { ...record, content, title, extra, unread: 1, isMe };
 }

@@ -2,10 +2,11 @@
 // recounts and reloads behind them. Every stored record updates its conversation at once; the badge recount,
 // the tab badges and the list reload that follow are merged, so a burst of records costs one of each.
 import { MessageService, ReplyService, type Row } from '../db';
-import { replyBody } from '../conversations/reply-body';
+import { CONVERSATION_ACTION, replyBody } from '../conversations/reply-body';
 import { chatType, planReplyUpdate, type ChatType, type ReplyRecord, type RoutePath } from '../conversations/reply-rules';
 import type { Lookups, Me } from './lookups';
 import { recountAndUpdate } from './bulk';
+import { Action } from '../protocol/codes';
 
 export interface ConversationContext extends Me {
   route: RoutePath | null | undefined;
@@ -20,7 +21,7 @@ export interface ReplyTarget {
 /** The party and the user of a record (`isReply` arguments): 109 is about the peer in `extra`. */
 export function replyTarget(record: ReplyRecord): ReplyTarget {
   const action = String(record.action);
-  return { record, partyId: Number(action === '109' ? record.extra : record.sender) };
+  return { record, partyId: Number(action === Action.OwnChatMessage ? record.extra : record.sender) };
 }
 
 const keyOf = (kind: ChatType, partyId: number) => `${kind}:${partyId}`;
@@ -113,8 +114,6 @@ export async function applyReplies(targets: readonly ReplyTarget[], ctx: Convers
   return changes;
 }
 
-const BASE_ACTION: Record<ChatType, string> = { chat: '0', system: '2', group: '3', official: '200' };
-
 /**
  * The conversation of a chat opened before it holds any message (started from a person, a group or a service
  * account): made as its first message would make it, but read and naming no message yet. An existing one is
@@ -124,7 +123,7 @@ export async function openEmptyConversation(kind: ChatType, partyId: number, ctx
   if (!Number.isFinite(partyId)) return false;
   const [existing] = await ReplyService.getTable({ receiver: ctx.userId, type: kind, sender: partyId });
   if (existing) return false;
-  const placeholder: ReplyRecord = { id: 0, action: BASE_ACTION[kind], sender: partyId, receiver: ctx.userId, extra: ctx.userId, content: '', timestamp: now };
+  const placeholder: ReplyRecord = { id: 0, action: CONVERSATION_ACTION[kind], sender: partyId, receiver: ctx.userId, extra: ctx.userId, content: '', timestamp: now };
   const body = replyBody(placeholder, partyId, ctx.userId, { route: ctx.route, userName: ctx.userName, rows: await lookups.partyRows(kind, partyId) });
   return (await ReplyService.insert([{ ...body, badge: 0, messageId: 0 }])).length > 0;
 }

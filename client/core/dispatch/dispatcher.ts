@@ -12,6 +12,7 @@ import { createLedger, MAX_ATTEMPTS, recordKey, type DeliveryLedger } from './le
 import type { InboundRecord } from './message-row';
 import type { RoutePath } from '../conversations/reply-rules';
 import type { Refresher } from './refresh';
+import { Action } from '../protocol/codes';
 
 export interface Envelope {
   code?: number;
@@ -249,17 +250,17 @@ export class Dispatcher {
     if (!session) return;
     const ctx: EventContext = { userId: session.userId, route: this.deps.route(), now: this.now, emit: this.deps.emit };
     switch (String(record.action)) {
-      case '100':
+      case Action.PeerRead:
         await peerRead(record, ctx);
         return;
-      case '321':
+      case Action.MembersRead:
         await membersRead(record, ctx);
         return;
-      case '101':
-      case '310':
+      case Action.ChatRecalled:
+      case Action.GroupRecalled:
         if (await recall(record, ctx)) void this.deps.refresher.request({ list: true });
         return;
-      case '108':
+      case Action.Typing:
         typing(record, ctx);
         return;
     }

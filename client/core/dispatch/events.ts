@@ -5,6 +5,7 @@ import { MessageService, type Condition } from '../db';
 import type { RoutePath } from '../conversations/reply-rules';
 import type { InboundRecord } from './message-row';
 import { noteReceipts } from './early-receipts';
+import { Action, Format } from '../protocol/codes';
 
 export const RECALLED_TEXT = '撤回了一条消息';
 
@@ -63,9 +64,9 @@ export async function recall(r: InboundRecord, ctx: EventContext): Promise<boole
   if (id === undefined) return false;
   const action = String(r.action);
   const [row] = await MessageService.getTable({ messageId: id, sender: Number(r.sender) });
-  const peerRecall = row && (action === '310' ? row.type === 'group' : row.type === 'chat');
+  const peerRecall = row && (action === Action.GroupRecalled ? row.type === 'group' : row.type === 'chat');
   if (!peerRecall) return false;
-  const values = { action, backMsg: String(row.content ?? ''), backFormat: Number(row.format) || 0, format: 0, content: RECALLED_TEXT };
+  const values = { action, backMsg: String(row.content ?? ''), backFormat: Number(row.format) || 0, format: Format.Text, content: RECALLED_TEXT };
   await MessageService.editData(row.id, values);
   ctx.emit('updateMessageList', { id: Number(row.id), chatid: Number(r.sender), row: { ...row, ...values }, reset: 2 });
   return true;
@@ -74,7 +75,7 @@ export async function recall(r: InboundRecord, ctx: EventContext): Promise<boole
 /** 108: the peer is typing; only the open one-to-one chat with that peer hears of it. */
 export function typing(r: InboundRecord, ctx: EventContext): void {
   const route = ctx.route;
-  if (route && String(route.action) === '0' && String(route.id) === String(r.sender)) {
+  if (route && String(route.action) === Action.ChatMessage && String(route.id) === String(r.sender)) {
     ctx.emit('entering', { chatid: Number(r.sender) });
   }
 }

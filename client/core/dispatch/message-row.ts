@@ -3,6 +3,7 @@
 import { chatType, type ChatType } from '../conversations/reply-rules';
 import { parseJsonObject, textField } from '../view/types';
 import type { InboundRecord } from '../protocol/codec';
+import { Action, Format } from '../protocol/codes';
 
 export type { InboundRecord };
 
@@ -44,11 +45,11 @@ export function withAge<T extends InboundRecord>(r: T): T {
  */
 export function storedForm(r: InboundRecord, userId: number): InboundRecord & { loading?: number } {
   const action = String(r.action);
-  if (action === '109') {
-    return { ...r, action: '0', loading: 0, sender: r.sender, extra: r.sender, receiver: r.extra ?? '' };
+  if (action === Action.OwnChatMessage) {
+    return { ...r, action: Action.ChatMessage, loading: 0, sender: r.sender, extra: r.sender, receiver: r.extra ?? '' };
   }
-  if (action === '320') {
-    return { ...r, action: '3', loading: 0, sender: r.sender, receiver: r.sender, extra: userId };
+  if (action === Action.OwnGroupMessage) {
+    return { ...r, action: Action.GroupMessage, loading: 0, sender: r.sender, receiver: r.sender, extra: userId };
   }
   return r;
 }
@@ -78,7 +79,7 @@ export function assembleMessage(r: InboundRecord, names: AuthorNames, now: () =>
     title: String(r.title ?? ''),
     callTime: typeof r.callTime === 'string' ? r.callTime : '',
     content: String(r.content ?? ''),
-    format: num(r.format, 0),
+    format: num(r.format, Format.Text),
     quote: names.quote,
     unread: num(r.unread, 1),
     loading: num(r.loading, 1),

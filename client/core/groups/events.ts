@@ -30,6 +30,7 @@ import {
   transferredText,
 } from './texts';
 import { idList } from '../dispatch/events';
+import { Action, ActionSet, Format } from '../protocol/codes';
 
 type Envelope = { code?: number; data?: unknown } | undefined;
 
@@ -57,7 +58,7 @@ async function fetchGroup(deps: GroupEventDeps, id: number): Promise<Record<stri
 /** A tip in the group's conversation, only when the conversation exists. */
 async function tipWhenListed(r: InboundRecord, deps: GroupEventDeps, content: string, extra?: Partial<InboundRecord>): Promise<boolean> {
   if (!(await groupReply(groupOf(r)))) return false;
-  await deps.storeMessage({ ...r, ...extra, content, format: 0 });
+  await deps.storeMessage({ ...r, ...extra, content, format: Format.Text });
   return true;
 }
 
@@ -71,7 +72,7 @@ async function addedMe(r: InboundRecord, deps: GroupEventDeps): Promise<void> {
     inviter = String((answer?.code === 200 && (answer.data as { name?: unknown })?.name) || '未知');
   }
   await insertGroup(group);
-  await deps.storeMessage({ ...r, content: invitedMeText(inviter), format: 0 });
+  await deps.storeMessage({ ...r, content: invitedMeText(inviter), format: Format.Text });
   deps.emit('updateReply', { chatid: id });
   deps.emit('refreshGroupMember', { id });
 }
@@ -86,7 +87,7 @@ async function lostGroup(r: InboundRecord, deps: GroupEventDeps, content: string
   }
   const reply = await groupReply(id);
   if (reply && Number(reply.remove) !== 1) {
-    await deps.storeMessage({ ...r, content, format: 0 });
+    await deps.storeMessage({ ...r, content, format: Format.Text });
     await ReplyService.editDatas({ type: 'group', sender: id }, { remove: 1 });
     deps.emit('updateReply', { chatid: id });
     await deps.refresh();
@@ -191,8 +192,6 @@ async function aliasChanged(r: InboundRecord, deps: GroupEventDeps): Promise<voi
   deps.emit('refreshGroupMember', { id });
 }
 
-export const ROBOT_ACTIONS = ['313', '314', '315', '316', '317', '319'];
-
 /** The handlers by action code, for the dispatcher's event table. */
 export function groupEventHandlers(deps: GroupEventDeps): Record<string, (r: InboundRecord) => Promise<void>> {
   const now = deps.now ?? Date.now;
@@ -201,19 +200,19 @@ export function groupEventHandlers(deps: GroupEventDeps): Record<string, (r: Inb
     if (await findGroup(groupOf(r))) await handle(r);
   };
   const handlers: Record<string, (r: InboundRecord) => Promise<void>> = {
-    '300': (r) => addedMe(r, deps),
-    '301': known((r) => lostGroup(r, deps, removedMeText(titleName(r.title)), true)),
-    '302': known((r) => memberLeft(r, deps)),
-    '303': known((r) => lostGroup(r, deps, dissolvedText(titleName(r.title)), false)),
-    '304': known((r) => renamed(r, deps)),
-    '305': known((r) => noticeChanged(r, deps)),
-    '307': known((r) => transferred(r, deps)),
-    '308': known((r) => stateChanged(r, deps, 1)),
-    '309': known((r) => stateChanged(r, deps, 0)),
-    '311': known((r) => membersJoined(r, deps, now)),
-    '312': known((r) => membersRemoved(r, deps)),
-    '318': known((r) => aliasChanged(r, deps)),
+    [Action.AddedToGroup]: (r) => addedMe(r, deps),
+    [Action.RemovedFromGroup]: known((r) => lostGroup(r, deps, removedMeText(titleName(r.title)), true)),
+    [Action.MemberLeft]: known((r) => memberLeft(r, deps)),
+    [Action.GroupDissolved]: known((r) => lostGroup(r, deps, dissolvedText(titleName(r.title)), false)),
+    [Action.GroupRenamed]: known((r) => renamed(r, deps)),
+    [Action.GroupNoticeChanged]: known((r) => noticeChanged(r, deps)),
+    [Action.GroupOwnerChanged]: known((r) => transferred(r, deps)),
+    [Action.GroupDisabled]: known((r) => stateChanged(r, deps, 1)),
+    [Action.GroupEnabled]: known((r) => stateChanged(r, deps, 0)),
+    [Action.MembersJoined]: known((r) => membersJoined(r, deps, now)),
+    [Action.MembersRemoved]: known((r) => membersRemoved(r, deps)),
+    [Action.MemberAliasChanged]: known((r) => aliasChanged(r, deps)),
   };
-  for (const action of ROBOT_ACTIONS) handlers[action] = known((r) => robotsChanged(r, deps));
+  for (const action of ActionSet.GroupRobotsChanged) handlers[action] = known((r) => robotsChanged(r, deps));
   return handlers;
 }

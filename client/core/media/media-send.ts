@@ -6,6 +6,7 @@ import { deliverEcho, echoMessage, markSendFailed, resendMessage, REFUSED_RESEND
 import type { RowListener, SendResult } from '@/core/send/pipeline';
 import type { Answer, ChatTarget, Me, OutgoingRow, SendPorts } from '@/core/send/types';
 import type { Draft } from '@/core/send/echo';
+import { Format } from '../protocol/codes';
 
 export const UPLOAD_FAILED_TEXT = '文件上传失败，请点击红色标记重新发送';
 export const MEDIA_GONE_TEXT = '文件未上传成功且已无法重新上传，请重新选择发送';
@@ -122,7 +123,13 @@ export function mediaKeys(format: number, content: string): string[] {
   } catch {
     return [];
   }
-  const fields = ({ 1: ['thumb', 'image'], 2: ['file'], 3: ['image', 'video'], 4: ['file'] } as Record<number, string[]>)[Number(format)] ?? [];
+  const byFormat: Record<number, string[]> = {
+    [Format.Picture]: ['thumb', 'image'],
+    [Format.Voice]: ['file'],
+    [Format.Video]: ['image', 'video'],
+    [Format.File]: ['file'],
+  };
+  const fields = byFormat[Number(format)] ?? [];
   return fields.map((f) => c[f]).filter((k): k is string => typeof k === 'string' && k !== '' && !/^https?:/i.test(k));
 }
 

@@ -5,6 +5,7 @@ import { scaleImage } from '@/core/view/media-layout';
 import type { PictureContent } from './content';
 import { extensionOf, pictureKey } from './keys';
 import type { PreparedMedia } from './prepared';
+import { Format } from '../protocol/codes';
 
 const TARGET_BYTES = 300 * 1024;
 
@@ -78,7 +79,7 @@ export async function preparePicture(file: File, bucket: string): Promise<Prepar
   const full = gif ? file : await compress(file, ext === 'png');
   const content: PictureContent = { bucket, image: imageKey, oh, ow, th: thumbSize.height, tw: thumbSize.width, thumb: thumbKey };
   return {
-    format: 1,
+    format: Format.Picture,
     content: JSON.stringify(content),
     uploads: [
       { file: gif ? file : thumb, key: thumbKey },

@@ -5,6 +5,7 @@ import { videoContent } from './content';
 import { coverKey, videoKey } from './keys';
 import { drawAt } from './picture';
 import type { PreparedMedia } from './prepared';
+import { Format } from '../protocol/codes';
 
 const COVER_AT_SECONDS = 0.5;
 const LOAD_TIMEOUT_MS = 15_000;
@@ -50,7 +51,7 @@ export async function prepareVideo(file: File, bucket: string): Promise<Prepared
   const video = videoKey();
   const content = videoContent({ bucket, image, size: file.size, video, width, height, duration });
   return {
-    format: 3,
+    format: Format.Video,
     content: JSON.stringify(content),
     uploads: [
       { file: cover, key: image },

@@ -2,6 +2,7 @@
 // the dispatcher has already set `unread` and `isMe` (1: a comment or like on something of the user's).
 import type { InboundRecord } from '../dispatch/message-row';
 import { deleteMoment, insertFzList, insertMomentRecords, type Comment, type Moment, type MomentRecord } from './local';
+import { Action, ActionRange } from '../protocol/codes';
 
 interface Answer<T> {
   code?: number;
@@ -50,7 +51,7 @@ async function published(r: Prepared, deps: MomentEventDeps, now: () => number):
 async function deleted(r: Prepared, deps: MomentEventDeps, now: () => number): Promise<void> {
   await insertMomentRecords([momentRecord(r, now)]);
   await deleteMoment(Number(r.sender));
-  deps.emit('updateMoment', { message: r, action: '501' });
+  deps.emit('updateMoment', { message: r, action: Action.MomentDeleted });
 }
 
 // A comment that concerns the user is kept only when it can be fetched: the list shows its author and text.
@@ -62,14 +63,14 @@ async function commented(r: Prepared, deps: MomentEventDeps, now: () => number):
   const comment = fetched(await deps.getFzCom(String(r.content)));
   if (!comment) return;
   await insertMomentRecords([momentRecord(r, now, Number(comment.uid))]);
-  deps.emit('updateMoment', { message: comment, action: '502' });
+  deps.emit('updateMoment', { message: comment, action: Action.MomentCommented });
   deps.emit('updateMomentNumber', { message: r });
 }
 
 async function uncommented(r: Prepared, deps: MomentEventDeps, now: () => number): Promise<void> {
   await insertMomentRecords([momentRecord(r, now)]);
   if (Number(r.isMe) !== 2) return;
-  deps.emit('updateMoment', { message: r, action: '503' });
+  deps.emit('updateMoment', { message: r, action: Action.MomentUncommented });
   deps.emit('updateMomentNumber', { message: r, type: 'del' });
 }
 
@@ -77,10 +78,11 @@ async function uncommented(r: Prepared, deps: MomentEventDeps, now: () => number
 export function momentEventHandlers(deps: MomentEventDeps): Record<string, (r: InboundRecord) => Promise<void>> {
   const now = deps.now ?? Date.now;
   const handlers: Record<string, (r: InboundRecord) => Promise<void>> = {};
-  for (let a = 504; a <= 598; a++) handlers[String(a)] = (r) => insertMomentRecords([momentRecord(r, now)]).then(() => undefined);
-  handlers['500'] = (r) => published(r, deps, now);
-  handlers['501'] = (r) => deleted(r, deps, now);
-  handlers['502'] = (r) => commented(r, deps, now);
-  handlers['503'] = (r) => uncommented(r, deps, now);
+  const stored = ActionRange.StoredMomentNotices;
+  for (let a = Number(stored.from); a <= Number(stored.to); a++) handlers[String(a)] = (r) => insertMomentRecords([momentRecord(r, now)]).then(() => undefined);
+  handlers[Action.MomentPublished] = (r) => published(r, deps, now);
+  handlers[Action.MomentDeleted] = (r) => deleted(r, deps, now);
+  handlers[Action.MomentCommented] = (r) => commented(r, deps, now);
+  handlers[Action.MomentUncommented] = (r) => uncommented(r, deps, now);
   return handlers;
 }

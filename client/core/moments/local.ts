@@ -2,6 +2,7 @@
 // records (MomentRecords).
 import { CommentService, MomentPermisionService, MomentRecordService, MomentService, momentPermisionId, type Condition, type Row } from '../db';
 import type { PageResult } from '../db';
+import { Action } from '../protocol/codes';
 
 export interface Comment {
   id: number;
@@ -80,7 +81,7 @@ export const updateMomentRecords = (ids: number[], fields: Partial<MomentRecord>
   ids.length ? MomentRecordService.editDatas({ id: { in: ids } }, fields as Row) : Promise.resolve(0);
 /** Forgets the notifications of a removed comment or like. */
 export const deleteMomentRecords = (commentId: number | string) =>
-  MomentRecordService.delDataByIds({ action: '502', content: String(commentId) });
+  MomentRecordService.delDataByIds({ action: Action.MomentCommented, content: String(commentId) });
 
 /** What the menu bar shows: unseen notifications that concern the user, and whether friends posted or talked. */
 export async function momentCounts(): Promise<{ number: number; dot: boolean }> {

@@ -10,10 +10,10 @@ import {
 } from '../protocol/codec';
 import { getBrowser, generateUUID } from './browser';
 import { reconnectDelay } from './backoff';
+import { Action } from '../protocol/codes';
 
 export const APP_CHANNEL = 'web';
 export const APP_PACKAGE = 'com.harlume.plat';
-export const ACTION_999 = '999';
 export const ACCOUNT_KEY = 'account';
 export const DEVICE_ID_KEY = 'deviceId';
 
@@ -183,7 +183,7 @@ export class PushManager {
         this.pong();
         break;
       case 'message':
-        if (frame.message.action === ACTION_999) {
+        if (frame.message.action === Action.LoggedInElsewhere) {
           // The server is about to drop us because the account logged in elsewhere: do not come back.
           this.manualStop = true;
           this.cancelRetry();

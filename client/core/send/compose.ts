@@ -1,6 +1,7 @@
 // Text composition: what the editor's HTML means as a message. The editor keeps emoji as pictures carrying
 // their token, line breaks as <br>, and mentions as "@name" followed by two no-break spaces.
 import { emojReplace } from '@/core/view/emoji-codec';
+import { Action } from '../protocol/codes';
 
 /**
  * Whether the editor holds nothing worth sending. Line-break tags count as line breaks; every other tag is
@@ -119,7 +120,7 @@ export function buildTitle(
   opts: { userName: string; mentions?: readonly Mention[]; quoteId?: number | null },
 ): string {
   const title: Record<string, unknown> = {};
-  if (chataction === '3') {
+  if (chataction === Action.GroupMessage) {
     title.name = opts.userName;
     const mentions = opts.mentions ?? [];
     const robot = mentions.find((m) => m.kind === 'robot');

@@ -2,6 +2,7 @@
 import { chatType } from '@/core/conversations/reply-rules';
 import { withLocalId } from '@/core/dispatch/own-copies';
 import type { ChatTarget, Me, OutgoingRow } from './types';
+import { Action } from '../protocol/codes';
 
 let lastProvisional = 0;
 
@@ -27,7 +28,7 @@ export interface Draft {
 
 /** Builds the echoed row for a message the user writes into `target`. */
 export function buildEcho(target: ChatTarget, me: Me, draft: Draft, now: number, burnEnabled = true): OutgoingRow {
-  const group = target.chataction === '3';
+  const group = target.chataction === Action.GroupMessage;
   const time = provisionalId(now);
   return {
     messageId: time,

@@ -4,6 +4,7 @@ import { parseJsonObject } from '@/core/view/types';
 import { provisionalId } from './echo';
 import type { ForwardAnswerEntry, Me, OutgoingRow, SendPorts } from './types';
 import { takeOwnCopy, type RowListener } from './pipeline';
+import { Action, Format } from '../protocol/codes';
 
 export const FORWARD_FAILED_TEXT = '转发失败';
 export const FORWARD_NO_TARGET_TEXT = '所选会话已被移出或删除，无法转发';
@@ -31,7 +32,7 @@ export interface ForwardResult {
 
 /** The content a forward sends: a link keeps only its title and address. */
 export function forwardContent(source: ForwardSource): string {
-  if (Number(source.format) !== 6) return source.content;
+  if (Number(source.format) !== Format.Link) return source.content;
   const link = parseJsonObject(source.content);
   return JSON.stringify({ title: link.title ?? '', url: link.url ?? '' });
 }
@@ -43,7 +44,7 @@ function copyFor(target: ForwardTarget, me: Me, source: ForwardSource, now: numb
     messageId: time,
     isLocal: 0,
     type: group ? 'group' : 'chat',
-    action: group ? '3' : '0',
+    action: group ? Action.GroupMessage : Action.ChatMessage,
     sender: group ? target.id : me.id,
     receiver: group ? me.id : target.id,
     extra: me.id,
@@ -83,7 +84,7 @@ export async function forwardMessage(
     content: forwardContent(source),
     extra: source.extra ?? me.id,
     format: Number(source.format),
-    receiver: live.map((t) => ({ action: t.kind === 'group' ? '3' : '0', id: t.id, age: 0 })),
+    receiver: live.map((t) => ({ action: t.kind === 'group' ? Action.GroupMessage : Action.ChatMessage, id: t.id, age: 0 })),
   };
 
   let entries: ForwardAnswerEntry[];
@@ -99,7 +100,7 @@ export async function forwardMessage(
 
   const rows: OutgoingRow[] = [];
   for (const { target, row } of copies) {
-    const action = target.kind === 'group' ? '3' : '0';
+    const action = target.kind === 'group' ? Action.GroupMessage : Action.ChatMessage;
     const entry = entries.find((e) => Number(e.id) === target.id && String(e.action) === action);
     const mid = Number(entry?.mid);
     if (!entry || !Number.isFinite(mid) || mid <= 0) continue;

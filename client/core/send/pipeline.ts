@@ -6,6 +6,7 @@ import { buildEcho, type Draft } from './echo';
 import { robotContent } from './compose';
 import type { Answer, ChatTarget, Me, OutgoingRow, SendPorts } from './types';
 import { takeReceipt } from '@/core/dispatch/early-receipts';
+import { Action, Format } from '../protocol/codes';
 
 export const REFUSED_RESEND_TEXT = '您已被移出、删除或者禁言!';
 export const SEND_FAILED_TEXT = '消息发送失败';
@@ -36,14 +37,14 @@ const nowOf = (ports: SendPorts) => (ports.now ? ports.now() : Date.now());
 function earlyReadState(serverId: number, target: ChatTarget, now: number): Partial<OutgoingRow> {
   const receipt = takeReceipt(serverId, Number(target.chatid), now);
   if (!receipt) return {};
-  return target.chataction === '3'
+  return target.chataction === Action.GroupMessage
     ? { unread: 0, readCount: receipt.readers, ageBegineTime: now }
     : { unread: 0, ageBegineTime: now };
 }
 
 function requestBody(target: ChatTarget, row: OutgoingRow): Record<string, unknown> {
   const body: Record<string, unknown> = { content: row.content, format: row.format, title: row.title };
-  if (target.chataction === '3') body.groupId = target.chatid;
+  if (target.chataction === Action.GroupMessage) body.groupId = target.chatid;
   else body.uid = target.chatid;
   if (row.age > 0) body.age = row.age;
   return body;
@@ -65,7 +66,7 @@ async function markFailed(ports: SendPorts, row: OutgoingRow, onRow: RowListener
  * came back with the next offline list, after a local delete or a burn too, and on a device logged in later.
  */
 export function takeOwnCopy(ports: SendPorts, serverId: number, group: boolean): void {
-  ports.api.receive?.(serverId, group ? '320' : '109').catch(() => undefined);
+  ports.api.receive?.(serverId, group ? Action.OwnGroupMessage : Action.OwnChatMessage).catch(() => undefined);
 }
 
 /**
@@ -79,7 +80,7 @@ async function deliver(
   onRow: RowListener,
   robot?: RobotMention | null,
 ): Promise<SendResult> {
-  const group = target.chataction === '3';
+  const group = target.chataction === Action.GroupMessage;
   let answer: Answer<number | string>;
   try {
     answer = await (group ? ports.api.sendGroupMsg(requestBody(target, row)) : ports.api.sendMsg(requestBody(target, row)));
@@ -178,7 +179,7 @@ export async function recallMessage(
   onRow: RowListener,
 ): Promise<{ ok: boolean; error?: string }> {
   if (!canRecall(row, me.id, nowOf(ports))) return { ok: false, error: RECALL_TOO_LATE_TEXT };
-  const action = row.type === 'group' ? '3' : '0';
+  const action = row.type === 'group' ? Action.GroupMessage : Action.ChatMessage;
   let answer: Answer;
   try {
     answer = await ports.api.revokeMsg(row.messageId, action);
@@ -187,10 +188,10 @@ export async function recallMessage(
   }
   if (!answer || answer.code !== 200) return { ok: false, error: answer?.message || RECALL_FAILED_TEXT };
   const values: Partial<OutgoingRow> = {
-    action: action === '3' ? '310' : '101',
+    action: action === Action.GroupMessage ? Action.GroupRecalled : Action.ChatRecalled,
     backMsg: row.content,
     backFormat: row.format,
-    format: 0,
+    format: Format.Text,
     content: RECALLED_CONTENT,
   };
   await ports.store.updateRecall(Number(row.id), values);

@@ -4,6 +4,7 @@ import { isMe, isCallRecord } from './message-view';
 import { chatMediaUrl, isPictureData, isWebAddress, site, stickerUrl, type MediaSite } from './media-address';
 import { renderMessageText } from './render';
 import { parseJsonObject, textField, type ViewMessage } from './types';
+import { Format } from '../protocol/codes';
 
 /** The user's own local copy of a picture or cover, when it is one we can show. */
 function localCopy(m: ViewMessage): string {
@@ -19,15 +20,15 @@ export function FilterMessage(m: ViewMessage, userId: number, s: MediaSite = sit
   const content = parseJsonObject(m.content);
   const own = isMe(m, userId) ? localCopy(m) : '';
   switch (Number(m.format)) {
-    case 0:
+    case Format.Text:
       return isCallRecord(m) ? '' : renderMessageText(m.content ?? '');
-    case 1:
+    case Format.Picture:
       return own || chatMediaUrl(textField(content, 'thumb') || textField(content, 'image'), s);
-    case 3:
+    case Format.Video:
       return own || chatMediaUrl(textField(content, 'image'), s);
-    case 5:
+    case Format.Location:
       return chatMediaUrl(textField(content, 'image'), s);
-    case 15:
+    case Format.Sticker:
       return stickerUrl(textField(content, 'itemId'), s);
     default:
       return '';

@@ -1,4 +1,5 @@
 // Sizes and labels of media bubbles: picture fit, voice bar width, thumbnail size, file size and file icon.
+import { Format } from '../protocol/codes';
 
 export interface Size {
   width: number;
@@ -34,7 +35,7 @@ const usableSide = (v: unknown) => {
  * give the default square, and a thin picture still gets a box it can be seen and clicked in.
  */
 export function mediaBubbleSize(format: number, content: Record<string, unknown>): Size {
-  const [w, h] = format === 1
+  const [w, h] = format === Format.Picture
     ? [usableSide(content.tw) || usableSide(content.ow), usableSide(content.th) || usableSide(content.oh)]
     : [usableSide(content.width), usableSide(content.height)];
   if (!w || !h) return { width: DEFAULT_MEDIA_SIDE, height: DEFAULT_MEDIA_SIDE };

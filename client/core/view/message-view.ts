@@ -3,6 +3,7 @@
 import { shownName, type NameMap } from '../contacts/shown-name';
 import { timeFrom } from './time';
 import { parseJsonObject, type ViewMessage } from './types';
+import { Action, ActionRange, Format } from '../protocol/codes';
 
 /** A time line precedes the first message and any message more than this long after the one before it. */
 export const TIME_LINE_GAP_MS = 120_000;
@@ -13,8 +14,17 @@ export const MESSAGE_TIME_FORMAT = 'yyyy年mm月dd日 hh:MM:ss';
 /** Recall is offered until this long after the message's time. */
 export const RECALL_WINDOW_MS = 5 * 60_000;
 
-const NOTICE_ACTIONS = new Set(['300', '301', '302', '303', '304', '106', '311', '307']);
-const RECALLED_ACTIONS = new Set(['101', '310']);
+const NOTICE_ACTIONS = new Set<string>([
+  Action.AddedToGroup,
+  Action.RemovedFromGroup,
+  Action.MemberLeft,
+  Action.GroupDissolved,
+  Action.GroupRenamed,
+  Action.FriendAccepted,
+  Action.MembersJoined,
+  Action.GroupOwnerChanged,
+]);
+const RECALLED_ACTIONS = new Set<string>([Action.ChatRecalled, Action.GroupRecalled]);
 
 export type MessageLayout = 'system-card' | 'notice' | 'recalled' | 'bubble';
 
@@ -48,7 +58,7 @@ export function isMe(m: ViewMessage, userId: number): boolean {
 
 /** Whether a format-0 message is a call record (shown with a call mark, not as text). */
 export function isCallRecord(m: ViewMessage): boolean {
-  return Number(m.action) >= 900;
+  return Number(m.action) >= Number(ActionRange.CallSignals.from);
 }
 
 /** The read mark under one of the user's own bubbles, or "" when none is shown. */
@@ -67,7 +77,7 @@ export function canRecall(m: ViewMessage, userId: number, now: number = Date.now
 
 /** Whether a recalled notice offers "重新编辑": the user's own recalled text. */
 export function canReedit(m: ViewMessage, userId: number): boolean {
-  return RECALLED_ACTIONS.has(String(m.action)) && Number(m.backFormat) === 0 && isMe(m, userId);
+  return RECALLED_ACTIONS.has(String(m.action)) && Number(m.backFormat) === Format.Text && isMe(m, userId);
 }
 
 /** The server id of the quoted message named by the title (`qt`), or null. */

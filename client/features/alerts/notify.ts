@@ -6,6 +6,7 @@ import { store } from '@/store';
 import { notificationsEnabled } from './settings';
 import { playMessageSound } from './sound';
 import { isCurrentConversation, resolveConversation, type AlertMessage } from './summary';
+import { Action } from '@/core/protocol/codes';
 
 export const POPUP_EVENT = 'new-message-popup';
 
@@ -36,7 +37,7 @@ async function windowPlace(): Promise<{ focused: boolean; visible: boolean }> {
 
 /** Returns whether a desktop notification was shown or the window was in front. */
 export async function notifyNewMessage(message: AlertMessage): Promise<boolean> {
-  if (String(message.action) === '109' || isCurrentConversation(message, store.state.user.routePath)) return false;
+  if (String(message.action) === Action.OwnChatMessage || isCurrentConversation(message, store.state.user.routePath)) return false;
   try {
     const summary = await resolveConversation(message);
     const inHost = isInDesktopHost();

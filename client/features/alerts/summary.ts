@@ -4,6 +4,7 @@ import { GroupService, MemberService, OfficialService, UserService } from '@/cor
 import { shownName } from '@/core/contacts/shown-name';
 import { parseJsonObject, textField } from '@/core/view/types';
 import { siteinfo } from '@/features/rest/siteinfo';
+import { Action, Format } from '@/core/protocol/codes';
 
 export interface AlertMessage {
   action: string;
@@ -28,9 +29,20 @@ export interface ConversationSummary {
 }
 
 const FORMAT_TEXT: Record<number, string> = {
-  1: '[图片]', 2: '[语音]', 3: '[视频]', 4: '[文件]', 5: '[位置]', 6: '[链接]', 7: '[链接]', 14: '[名片]', 15: '[表情]',
-  18: '[服务号名片]',
+  [Format.Picture]: '[图片]',
+  [Format.Voice]: '[语音]',
+  [Format.Video]: '[视频]',
+  [Format.File]: '[文件]',
+  [Format.Location]: '[位置]',
+  [Format.Link]: '[链接]',
+  [Format.Article]: '[链接]',
+  [Format.ContactCard]: '[名片]',
+  [Format.Sticker]: '[表情]',
+  [Format.ServiceAccountCard]: '[服务号名片]',
 };
+
+/** The actions whose records belong to a conversation a pop-up can open. */
+const CONVERSATION_ACTIONS: readonly string[] = [Action.ChatMessage, Action.GroupMessage, Action.RobotMessage, Action.ServiceAccountMessage];
 
 const ENTITIES: Record<string, string> = { '&nbsp;': ' ', '&lt;': '<', '&gt;': '>', '&quot;': '"', '&#39;': "'", '&amp;': '&' };
 
@@ -66,8 +78,8 @@ export function avatarUrl(prefix: string, id: unknown): string {
 export function conversationRoute(m: AlertMessage): ChatRoute | null {
   const action = String(m.action);
   const id = String(m.sender);
-  if (action === '200') return { name: 'microChat', query: { id, action } };
-  if (action === '0' || action === '3' || action === '4') return { name: 'groupChat', query: { id, action } };
+  if (action === Action.ServiceAccountMessage) return { name: 'microChat', query: { id, action } };
+  if (action === Action.ChatMessage || action === Action.GroupMessage || action === Action.RobotMessage) return { name: 'groupChat', query: { id, action } };
   return null;
 }
 
@@ -90,8 +102,8 @@ export async function resolveConversation(m: AlertMessage): Promise<Conversation
   const sender = Number(m.sender);
   const text = messageText(m);
   const base = { conversationId: String(m.sender), route: conversationRoute(m) };
-  if (action === '2') return { ...base, route: null, title: '系统消息', body: text, avatar: siteinfo.logo };
-  if (action === '3' || action === '4') {
+  if (action === Action.SystemMessage) return { ...base, route: null, title: '系统消息', body: text, avatar: siteinfo.logo };
+  if (action === Action.GroupMessage || action === Action.RobotMessage) {
     const group = await first(GroupService.getTable({ id: sender }));
     const titleName = textField(parseJsonObject(m.title), 'name');
     const member = titleName && (await memberName(sender, Number(m.extra), titleName));
@@ -103,7 +115,7 @@ export async function resolveConversation(m: AlertMessage): Promise<Conversation
       avatar: hasExtra ? avatarUrl(siteinfo.avatarConst, m.extra) : siteinfo.logo,
     };
   }
-  if (action === '200') {
+  if (action === Action.ServiceAccountMessage) {
     const account = await first(OfficialService.getTable({ id: sender }));
     return { ...base, title: String(account?.name || '服务号'), body: text, avatar: avatarUrl(siteinfo.micro, m.sender) };
   }
@@ -116,6 +128,6 @@ export async function resolveConversation(m: AlertMessage): Promise<Conversation
 export function isCurrentConversation(m: AlertMessage, target: { id?: unknown; action?: unknown } | null | undefined): boolean {
   if (!target || target.id === undefined || target.id === null || target.id === '') return false;
   const action = String(m.action);
-  if (!['0', '3', '4', '200'].includes(action) || String(target.action) !== action) return false;
+  if (!CONVERSATION_ACTIONS.includes(action) || String(target.action) !== action) return false;
   return String(target.id) === String(m.sender);
 }

@@ -18,6 +18,7 @@ import {
   partyRow,
   type ChatKey,
 } from './chat-data';
+import { Action } from '@/core/protocol/codes';
 
 export interface ChatState {
   chatid: number;
@@ -47,8 +48,8 @@ const pickLocalCopy = (row: Row): Row => Object.fromEntries(Object.entries(row).
 
 export function useChatSession(onScroll: (intent: ScrollIntent) => void) {
   const state = reactive<ChatState>({
-    chatid: 0, chataction: '0', firstId: 0, page: 0, status: 0, reply: null, party: null, title: '', subtitle: '',
-    typing: false, age: 0, placeholder: '', members: [], robots: [], loading: false, unreadFrom: 0,
+    chatid: 0, chataction: Action.ChatMessage, firstId: 0, page: 0, status: 0, reply: null, party: null, title: '',
+    subtitle: '', typing: false, age: 0, placeholder: '', members: [], robots: [], loading: false, unreadFrom: 0,
   });
   const messages = shallowRef<Row[]>([]);
   let generation = 0;

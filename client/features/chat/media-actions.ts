@@ -21,6 +21,7 @@ import type { ViewMessage } from '@/core/view/types';
 import { siteinfo } from '@/features/rest/siteinfo';
 import { uploadFile } from '@/features/rest/upload';
 import { mediaPorts } from './media-ports';
+import { Format } from '@/core/protocol/codes';
 
 export interface MediaActionsContext {
   me: ComputedRef<Me>;
@@ -134,12 +135,12 @@ export function useMediaActions({ me, target, show }: MediaActionsContext) {
       }
       return JSON.stringify(locationContent(point, address, image));
     });
-    report(await sendMessage(ports(), target(), me.value, { content, format: 5, title: title() }, show));
+    report(await sendMessage(ports(), target(), me.value, { content, format: Format.Location, title: title() }, show));
   }
 
   async function sendSticker(pack: { id: number }, item: { id: number; name?: string; type?: number }) {
     const content = JSON.stringify(stickerContent(pack, item));
-    report(await sendMessage(ports(), target(), me.value, { content, format: 15, title: title() }, show));
+    report(await sendMessage(ports(), target(), me.value, { content, format: Format.Sticker, title: title() }, show));
   }
 
   async function resend(m: ViewMessage) {

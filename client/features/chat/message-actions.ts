@@ -16,6 +16,7 @@ import { utils } from '@/features/shell/utils';
 import { chatPorts } from './chat-ports';
 import type { useChatSession } from './chat-session';
 import { menuActions, type MenuAction } from './message-menu';
+import { Format } from '@/core/protocol/codes';
 
 export interface MessageActionsContext {
   session: ReturnType<typeof useChatSession>;
@@ -53,7 +54,7 @@ export function useMessageActions({ session, me, muted, atBottom, quoteRow }: Me
       chatPorts(),
       target(),
       me.value,
-      { content: draft.content, format: 0, title, quote: quote ? JSON.stringify({ ...quote, quote: '' }) : '' },
+      { content: draft.content, format: Format.Text, title, quote: quote ? JSON.stringify({ ...quote, quote: '' }) : '' },
       showRow,
       robot,
     );
@@ -66,7 +67,7 @@ export function useMessageActions({ session, me, muted, atBottom, quoteRow }: Me
     for (const person of people) {
       const content = JSON.stringify({ id: person.id, name: person.name ?? '' });
       const title = buildTitle(state.chataction, { userName: me.value.name });
-      const result = await sendMessage(chatPorts(), target(), me.value, { content, format: 14, title }, showRow);
+      const result = await sendMessage(chatPorts(), target(), me.value, { content, format: Format.ContactCard, title }, showRow);
       if (result.error) ElMessage.error(result.error);
     }
   }

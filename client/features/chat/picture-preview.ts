@@ -4,6 +4,7 @@ import { computed, inject, provide, type ComputedRef, type InjectionKey, type Re
 import type { Row } from '@/core/db';
 import { chatMediaUrl } from '@/core/view/media-address';
 import { parseJsonObject, textField } from '@/core/view/types';
+import { Format } from '@/core/protocol/codes';
 
 export interface PreviewPicture {
   id: number;
@@ -23,7 +24,7 @@ export function provideChatPictures(messages: Ref<Row[]>) {
     KEY,
     computed(() =>
       messages.value
-        .filter((m) => Number(m.format) === 1)
+        .filter((m) => Number(m.format) === Format.Picture)
         .map((m) => ({ id: Number(m.id), url: fullPictureOf(m) }))
         .filter((p) => p.url),
     ),

@@ -23,6 +23,7 @@ import { bus } from '@/features/shell/bus';
 import { utils } from '@/features/shell/utils';
 import { dispatcher } from '@/features/conversations/dispatch';
 import { store } from '@/store';
+import { Action, Format } from '@/core/protocol/codes';
 
 export const SELF_TEXT = '不能添加自己哟~!';
 export const EMPTY_REQUEST_TEXT = '请填写验证信息~!';
@@ -95,7 +96,7 @@ async function storeLocalNotice(peer: number, action: string, content: string): 
   await dispatcher.landing.landRow(
     {
       messageId: now, isLocal: 1, type: 'chat', action, sender: user.id, receiver: peer, name: user.name, alias: '',
-      title: '', callTime: '', content, format: 0, quote: '', unread: 0, loading: 0, fail: 0, readCount: 0,
+      title: '', callTime: '', content, format: Format.Text, quote: '', unread: 0, loading: 0, fail: 0, readCount: 0,
       ageBegineTime: 0, appendixId: -1, age: 0, timestamp: now, createtime: now, extra: -1,
     },
     peer,
@@ -119,7 +120,7 @@ export async function acceptRequest(apply: Apply, remark: string): Promise<boole
   const person = answer?.code === 200 && answer.data ? answer.data : { id: apply.id, name: apply.name };
   await insertFriend(apply.id, { ...person, ...(alias ? { alias } : {}) });
   await editApply(apply.id, { status: APPLY_ACCEPTED });
-  await storeLocalNotice(apply.id, '106', `你已添加了${person.name ?? apply.name}，现在可以开始聊天了。`);
+  await storeLocalNotice(apply.id, Action.FriendAccepted, `你已添加了${person.name ?? apply.name}，现在可以开始聊天了。`);
   await reloadInbox();
   if (alias) await rememberAlias(apply.id, alias);
   bus.emit('RefreshBook', { id: apply.id });
@@ -178,7 +179,7 @@ export async function setDisturb(id: number, on: boolean): Promise<void> {
 }
 
 /** The route of a one-to-one chat; its conversation is created first when there is none. */
-export async function openConversation(id: number): Promise<{ name: 'groupChat'; query: { id: string; action: '0' } }> {
-  await dispatcher.landing.openConversation('0', Number(id));
-  return { name: 'groupChat', query: { id: String(id), action: '0' } };
+export async function openConversation(id: number): Promise<{ name: 'groupChat'; query: { id: string; action: typeof Action.ChatMessage } }> {
+  await dispatcher.landing.openConversation(Action.ChatMessage, Number(id));
+  return { name: 'groupChat', query: { id: String(id), action: Action.ChatMessage } };
 }

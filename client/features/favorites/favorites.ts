@@ -2,6 +2,7 @@
 // and the filter by kind.
 import { parseJsonObject } from '@/core/view/types';
 import { timeFrom } from '@/core/view/time';
+import { Format } from '@/core/protocol/codes';
 
 export interface FavoriteKind {
   label: string;
@@ -11,12 +12,12 @@ export interface FavoriteKind {
 
 export const FAVORITE_KINDS: FavoriteKind[] = [
   { label: '全部收藏' },
-  { label: '文字', format: 0 },
-  { label: '图片', format: 1 },
-  { label: '视频', format: 3 },
-  { label: '位置', format: 5 },
-  { label: '文档', format: 4 },
-  { label: '链接', format: 6 },
+  { label: '文字', format: Format.Text },
+  { label: '图片', format: Format.Picture },
+  { label: '视频', format: Format.Video },
+  { label: '位置', format: Format.Location },
+  { label: '文档', format: Format.File },
+  { label: '链接', format: Format.Link },
 ];
 
 export interface Favorite {
@@ -36,7 +37,7 @@ export function toFavorite(raw: unknown): Favorite | null {
   const extra = typeof r.extra === 'string' ? parseJsonObject(r.extra) : {};
   return {
     id,
-    format: Number(r.format) || 0,
+    format: Number(r.format) || Format.Text,
     content: typeof r.content === 'string' ? r.content : '',
     subtitle: typeof extra.subtitle === 'string' ? extra.subtitle : '',
     timestamp: Number(r.timestamp) || 0,

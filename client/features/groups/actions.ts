@@ -27,6 +27,7 @@ import { deleteUserDisturb, setUserDisturb } from '@/features/rest/api/contacts'
 import { currentSession, dispatcher } from '@/features/conversations/dispatch';
 import { bus } from '@/features/shell/bus';
 import { utils } from '@/features/shell/utils';
+import { Action, Format } from '@/core/protocol/codes';
 
 export const NOT_FOUND_TEXT = '群组不存在';
 
@@ -52,7 +53,7 @@ async function storeLocalNotice(groupId: number, action: string, content: string
   await dispatcher.landing.landRow(
     {
       messageId: now, isLocal: 1, type: 'group', action, sender: groupId, receiver: userId, name: userName, alias: '',
-      title: JSON.stringify({ name: userName }), callTime: '', content, format: 0, quote: '', unread: 0, loading: 0,
+      title: JSON.stringify({ name: userName }), callTime: '', content, format: Format.Text, quote: '', unread: 0, loading: 0,
       fail: 0, readCount: 0, ageBegineTime: 0, appendixId: -1, age: 0, timestamp: now, createtime: now, extra: userId,
     },
     groupId,
@@ -88,7 +89,7 @@ export async function createGroup(chosen: readonly Chosen[], requestId: string):
     return null;
   }
   const [known] = await ReplyService.getTable({ type: 'group', sender: id });
-  if (!known) await storeLocalNotice(id, '300', CREATED_TEXT);
+  if (!known) await storeLocalNotice(id, Action.AddedToGroup, CREATED_TEXT);
   await utils.updateReply();
   bus.emit('refreshGroupInfo', { id });
   return id;
@@ -158,7 +159,7 @@ export async function renameGroup(group: Row, typed: string): Promise<boolean> {
   await editLocalGroupName(id, name);
   if (await groupReply(id)) {
     await ReplyService.editDatas({ type: 'group', sender: id }, { name });
-    await storeLocalNotice(id, '304', renamedText(me().userName, name));
+    await storeLocalNotice(id, Action.GroupRenamed, renamedText(me().userName, name));
     bus.emit('updateReply', { chatid: id });
     await utils.updateReply();
   }
@@ -173,7 +174,7 @@ export async function editNotice(group: Row, text: string): Promise<boolean> {
   if (!accepted(await api.addGroupNotice({ text, groupId: id }))) return false;
   await editLocalGroupNotice(id, text);
   if (await groupReply(id)) {
-    await storeLocalNotice(id, '305', noticeText(text));
+    await storeLocalNotice(id, Action.GroupNoticeChanged, noticeText(text));
     await utils.updateReply();
   }
   bus.emit('refreshGroupInfo', { id });
@@ -196,7 +197,7 @@ export async function transferGroup(groupId: number, uid: number, name: string):
   if (!accepted(await api.transferGroup(groupId, uid))) return false;
   await editGroupLeader(groupId, uid);
   if (await groupReply(groupId)) {
-    await storeLocalNotice(groupId, '307', transferredText(name));
+    await storeLocalNotice(groupId, Action.GroupOwnerChanged, transferredText(name));
     await utils.updateReply();
   }
   bus.emit('refreshGroupMember', { id: groupId });
@@ -222,7 +223,7 @@ export async function setDisturb(groupId: number, on: boolean): Promise<void> {
 }
 
 /** The group's conversation, created when missing, and the chat route that opens it. */
-export async function openGroupChat(groupId: number): Promise<{ name: 'groupChat'; query: { id: string; action: '3' } }> {
-  await dispatcher.landing.openConversation('3', Number(groupId));
-  return { name: 'groupChat', query: { id: String(groupId), action: '3' } };
+export async function openGroupChat(groupId: number): Promise<{ name: 'groupChat'; query: { id: string; action: typeof Action.GroupMessage } }> {
+  await dispatcher.landing.openConversation(Action.GroupMessage, Number(groupId));
+  return { name: 'groupChat', query: { id: String(groupId), action: Action.GroupMessage } };
 }

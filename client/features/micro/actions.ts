@@ -13,6 +13,7 @@ import { siteinfo } from '@/features/rest/siteinfo';
 import { store } from '@/store';
 import { findOfficials, insertMicro, toAccount, unfollowMicro, type Account } from './officials';
 import type { AccountMessage } from './conversation';
+import { Action, Format } from '@/core/protocol/codes';
 
 export const NO_WEBSITE_TEXT = '该服务号暂未配置主页地址';
 
@@ -51,7 +52,7 @@ export async function storeAccountMessage(accountId: number, message: AccountMes
   if (!user) return;
   const now = Date.now();
   const record: InboundRecord = {
-    id: String(now), action: '200', content: message.content, format: String(message.format), sender: String(accountId),
+    id: String(now), action: Action.ServiceAccountMessage, content: message.content, format: String(message.format), sender: String(accountId),
     receiver: String(user.id), extra: '', title: '{}', timestamp: now, isLocal: 1, loading: 0,
   };
   await dispatcher.landing.landRecords([record]);
@@ -64,7 +65,7 @@ export async function storeOwnMessage(accountId: number, content: string, format
   const now = Date.now();
   await dispatcher.landing.landRow(
     {
-      messageId: now, isLocal: 1, type: 'official', action: '200', sender: user.id, receiver: accountId, name: user.name,
+      messageId: now, isLocal: 1, type: 'official', action: Action.ServiceAccountMessage, sender: user.id, receiver: accountId, name: user.name,
       alias: '', title: '{}', callTime: '', content, format, quote: '', unread: 0, loading: 0, fail: 0, readCount: 0,
       ageBegineTime: 0, appendixId: -1, age: 0, timestamp: now, createtime: now, extra: -1,
     },
@@ -95,7 +96,7 @@ async function follow(account: Account): Promise<boolean> {
   }
   const full = (await fetchAccount(account.id)) ?? account;
   await insertMicro(full);
-  if (full.greet) await storeAccountMessage(full.id, { content: full.greet, format: 0 });
+  if (full.greet) await storeAccountMessage(full.id, { content: full.greet, format: Format.Text });
   await utils.updateReply();
   return true;
 }
@@ -121,9 +122,9 @@ export async function unfollowAccount(id: number): Promise<boolean> {
 }
 
 /** The route of an account's conversation; the entry is created first when there is none. */
-export async function openMicroChat(id: number): Promise<{ name: 'microChat'; query: { id: string; action: '200' } }> {
-  await dispatcher.landing.openConversation('200', Number(id));
-  return { name: 'microChat', query: { id: String(id), action: '200' } };
+export async function openMicroChat(id: number): Promise<{ name: 'microChat'; query: { id: string; action: typeof Action.ServiceAccountMessage } }> {
+  await dispatcher.landing.openConversation(Action.ServiceAccountMessage, Number(id));
+  return { name: 'microChat', query: { id: String(id), action: Action.ServiceAccountMessage } };
 }
 
 /** Accounts kept by our own server may name their pages by path; those live on the API server. */

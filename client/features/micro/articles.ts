@@ -2,6 +2,7 @@
 // and items). Content is outside input: only text fields are taken, pictures only from our own server.
 import { chatMediaUrl } from '@/core/view/media-address';
 import { parseJsonObject } from '@/core/view/types';
+import { Format } from '@/core/protocol/codes';
 
 export interface Article {
   title: string;
@@ -21,7 +22,7 @@ function article(value: unknown): Article | null {
 /** The articles of a message, the first being the banner of a list or the card itself; empty when there are none. */
 export function articlesOf(content: unknown, format: number): Article[] {
   const json = parseJsonObject(content);
-  if (format === 6) return [article(json)].filter((a): a is Article => a !== null);
+  if (format === Format.Link) return [article(json)].filter((a): a is Article => a !== null);
   const items = Array.isArray(json.items) ? json.items : [];
   return [article(json.banner), ...items.map(article)].filter((a): a is Article => a !== null);
 }

@@ -2,6 +2,7 @@
 // whose answer comes back as the account's message. Menu items send a code, open a page or show a canned text.
 // The store and the network are passed in, so the rules are tested without either.
 import type { MenuItem } from './menu-tree';
+import { Format } from '@/core/protocol/codes';
 
 export const NO_HOOK_TEXT = '请先配置服务号服务';
 
@@ -46,7 +47,7 @@ export function visibleText(html: string): string {
 export function answerMessage(answer: HookAnswer | null | undefined, action: 'text' | 'menu'): AccountMessage | null {
   if (!answer || answer.code !== 200 || !answer.data || typeof answer.data !== 'object') return null;
   const data = answer.data as Record<string, unknown>;
-  const format = Number(data.format) || 0;
+  const format = Number(data.format) || Format.Text;
   if (action === 'menu') return { content: JSON.stringify(data), format };
   if (typeof data.content !== 'string') return null;
   return { content: data.content, format };
@@ -71,7 +72,7 @@ export async function sendToAccount(
   const content = visibleText(text);
   if (!content) return false;
   await ports.storeOwn(content, 0);
-  await askAccount(ports, account, { content, format: 0, title: '{}', action }, action);
+  await askAccount(ports, account, { content, format: Format.Text, title: '{}', action }, action);
   return true;
 }
 
@@ -81,6 +82,6 @@ export async function runMenuItem(ports: ConversationPorts, account: AccountStat
   } else if (item.type === 2) {
     if (item.content) ports.openPage(item.content, account.name || '服务号');
   } else if (item.type === 3) {
-    await ports.storeAccount({ content: item.content ?? '', format: 0 });
+    await ports.storeAccount({ content: item.content ?? '', format: Format.Text });
   }
 }

@@ -3,6 +3,7 @@
 import type { InboundRecord } from '@/core/dispatch/message-row';
 import type { EventHandler } from '@/core/dispatch/dispatcher';
 import { toAccount, type Account } from './officials';
+import { Action } from '@/core/protocol/codes';
 
 export interface MicroEventDeps {
   isFollowed: (id: number) => Promise<boolean>;
@@ -28,5 +29,10 @@ export function microEventHandlers(deps: MicroEventDeps): Record<string, EventHa
     await deps.editMicro(id, { webhook, description, greet, account: account.account, name, website, menuList });
     deps.emit('updateReply', { chatid: id });
   };
-  return { '200': message, '202': changed, '203': changed, '204': changed };
+  return {
+    [Action.ServiceAccountMessage]: message,
+    [Action.ServiceAccountProfileChanged]: changed,
+    [Action.ServiceAccountMenusChanged]: changed,
+    [Action.ServiceAccountWebhookChanged]: changed,
+  };
 }

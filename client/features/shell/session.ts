@@ -8,6 +8,7 @@ import { loginWin } from '@/features/windows/helpers';
 import { connectSocket, stopConnect } from './push';
 import { initUserDatabase } from './database';
 import { utils, type InboundRecord } from './utils';
+import { Action } from '@/core/protocol/codes';
 
 let started = false;
 let messaging: Promise<void> | null = null;
@@ -95,8 +96,8 @@ export async function onAccountDisabled(): Promise<void> {
 /** Takes the login-ending notices out of the inbound stream; everything else goes on to `next`. */
 export function interceptSessionNotices(next: (record: InboundRecord) => unknown) {
   return (record: InboundRecord) => {
-    if (String(record.action) === '999') return void onLoggedInElsewhere(record);
-    if (String(record.action) === '998') return void onAccountDisabled();
+    if (String(record.action) === Action.LoggedInElsewhere) return void onLoggedInElsewhere(record);
+    if (String(record.action) === Action.AccountDisabled) return void onAccountDisabled();
     return next(record);
   };
 }

@@ -5,6 +5,7 @@ import type { InboundRecord } from '@/core/dispatch';
 import { groupCallNotice, groupCallRecord, participantsOf, type GroupCallRecordInput } from '@/core/calls';
 import { currentSession, dispatcher } from '@/features/conversations/dispatch';
 import { bus } from '@/features/shell/bus';
+import { Action, Format } from '@/core/protocol/codes';
 
 export async function writeGroupCallRecord(input: Omit<GroupCallRecordInput, 'now'> & { groupId: number }): Promise<void> {
   const session = currentSession();
@@ -18,13 +19,13 @@ export async function writeGroupCallRecord(input: Omit<GroupCallRecordInput, 'no
   // A local group notice, in the shape of a received one, so the conversation takes it like any other.
   const record: InboundRecord = {
     id: now,
-    action: '300',
+    action: Action.AddedToGroup,
     sender: String(input.groupId),
     receiver: String(input.groupId),
     extra: String(input.caller),
     content: groupCallNotice({ callerName, kind: input.kind, rtcTime: input.rtcTime }),
     title: '',
-    format: 0,
+    format: Format.Text,
     loading: 0,
     isLocal: 1,
     fail: 0,
