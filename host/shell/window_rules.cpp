@@ -51,6 +51,14 @@ void WindowRules::onDestroyed(const QString &label)
     closeChildWebviews(label);
 }
 
+void WindowRules::onWindowCreated(const WindowRequest &created)
+{
+    if (created.label == QLatin1String("main"))
+        m_mainUrl = created.url;
+    else if (isMainFamily(created.label))
+        m_mainUrl = QStringLiteral("/");
+}
+
 void WindowRules::closeChildWebviews(const QString &label)
 {
     for (const WebViewRecord &view : m_registry.webViews()) {
@@ -81,16 +89,18 @@ bool WindowRules::revealMainWindow()
         m_registry.focusWindow(label);
     }
     if (!matched)
-        m_workers.spawn([this](const StopSignal &stop) { rebuildMainWindow(stop); });
+        m_workers.spawn([this, url = m_mainUrl](const StopSignal &stop) { rebuildMainWindow(stop, url); });
     return matched;
 }
 
-void WindowRules::rebuildMainWindow(const StopSignal &stop)
+void WindowRules::rebuildMainWindow(const StopSignal &stop, const QString &url)
 {
     closeBrowserWebviews();
     if (!stop.sleepFor(m_timings.rebuildDelay))
         return;
-    const QString error = m_registry.createWindow(mainWindowRequest(true));
+    WindowRequest wanted = mainWindowRequest(true);
+    wanted.url = url;
+    const QString error = m_registry.createWindow(wanted);
     if (!error.isEmpty()) {
         m_logError(QStringLiteral("[tray] 重新打开主窗口失败: %1\n").arg(error));
         return;

@@ -37,6 +37,10 @@ public:
     // and the close must be cancelled.
     CloseDecision onCloseRequested(const QString &label);
     void onDestroyed(const QString &label);
+    // A window was created (by a page or by the rules): a main window's address is kept, so that a main
+    // window closed while another window stayed open comes back on the same session; the login window
+    // ends that session, and a rebuild then opens the root route. Main thread only.
+    void onWindowCreated(const WindowRequest &created);
 
     // `reveal_main_window`: answers whether a main-family window existed; when none did, a worker
     // rebuilds "main".
@@ -49,13 +53,14 @@ public:
 
 private:
     void stopFlashing();
-    void rebuildMainWindow(const StopSignal &stop);
+    void rebuildMainWindow(const StopSignal &stop, const QString &url);
 
     WindowRegistry &m_registry;
     StateRegistry &m_states;
     BackgroundWorkers &m_workers;
     WindowRuleTimings m_timings;
     ErrorLog m_logError;
+    QString m_mainUrl = QStringLiteral("/");
 };
 
 } // namespace ovix

@@ -159,3 +159,31 @@ TEST(WindowRules, LoginWatcherGivesUpSilentlyAfterTenLooks)
     r.settle();
     EXPECT_TRUE(r.windows.takeLog().isEmpty());
 }
+
+TEST(WindowRules, RebuiltMainWindowKeepsTheSessionOfTheLastMainWindowUntilTheLoginWindowOpens)
+{
+    const QString session = "/?user=%7B%22id%22%3A1%7D&isLogin=true&token=abc";
+    const struct {
+        QStringList created; // in order
+        QString rebuiltUrl;
+    } cases[] = {
+        {{"main"}, "/"}, // the configured window on the root route
+        {{"main_login", "main"}, session},
+        {{"main_login", "main", "about"}, session},
+        {{"main_login", "main", "main_login"}, "/"}, // logged out: the session is over
+    };
+    for (const auto &c : cases) {
+        Rules r;
+        for (const QString &label : c.created) {
+            WindowRequest created = label == "main" ? mainWindowRequest(false) : WindowRequest{};
+            created.label = label;
+            if (label == "main" && c.created.size() > 1)
+                created.url = session;
+            r.rules.onWindowCreated(created);
+        }
+        r.windows.addWindow("about");
+        EXPECT_FALSE(r.rules.revealMainWindow());
+        r.settle();
+        EXPECT_EQ(r.windows.lastCreated.url, c.rebuiltUrl) << c.created.join(", ").toStdString();
+    }
+}

@@ -5,7 +5,7 @@ import { installBrowser } from './install';
 
 const Blank = defineComponent({ template: '<div />' });
 
-function hostWithViews(labels: string[]) {
+function hostWithViews(labels: string[], ownLabel = 'main') {
   const views = new Set(labels);
   const invoke = vi.fn(async (name: string, args?: { label?: string }) => {
     if (name === 'shell:webview_list') return [...views].map((label) => ({ label, windowLabel: 'main' }));
@@ -13,7 +13,7 @@ function hostWithViews(labels: string[]) {
     if (name === 'close_browser_webviews') for (const v of [...views]) if (v.startsWith('browser_page_')) views.delete(v);
     return null;
   });
-  Object.assign(window, { __OVIX_BRIDGE__: { label: 'main', invoke } });
+  Object.assign(window, { __OVIX_BRIDGE__: { label: ownLabel, invoke } });
   return { views, invoke };
 }
 
@@ -39,6 +39,15 @@ describe('browser safety nets inside the host', () => {
     await router.push('/chat');
     await vi.waitFor(() => expect([...host.views]).toEqual(['main']));
     expect(host.invoke).toHaveBeenCalledWith('close_browser_webviews', undefined);
+  });
+
+  it("another window's navigation leaves the main window's views alone", async () => {
+    vi.useFakeTimers();
+    const host = hostWithViews(['main', 'browser_page_t1'], 'about');
+    const router = await routerAt('/micro');
+    await router.push('/chat');
+    await vi.advanceTimersByTimeAsync(1000);
+    expect([...host.views]).toEqual(['main', 'browser_page_t1']);
   });
 
   it('a late pass leaves alone the views of a browser page opened right after', async () => {

@@ -1,16 +1,19 @@
 // What the in-app browser adds to every window's root: web links clicked anywhere open in the browser page, and
 // safety nets that remove browser views the page failed to remove when the route moves elsewhere.
 import type { Router } from 'vue-router';
-import { closeBrowserWebviews, isInDesktopHost, webviews } from '@/features/host';
+import { closeBrowserWebviews, currentLabel, isInDesktopHost, webviews } from '@/features/host';
 import { VIEW_PREFIX } from './browser-session';
 import { openInternalBrowser } from './open';
 import { installBrowserRouteTracking } from './route-port';
 
 const ignore = () => undefined;
 
+/** This window's browser views; another window's navigation must not take the main window's tabs away. */
 async function closeOrphanViews(): Promise<void> {
+  const here = currentLabel();
   const views = await webviews.list().catch(() => []);
-  await Promise.all(views.filter((v) => v.label.startsWith(VIEW_PREFIX)).map((v) => webviews.close(v.label).catch(ignore)));
+  const orphans = views.filter((v) => v.label.startsWith(VIEW_PREFIX) && v.windowLabel === here);
+  await Promise.all(orphans.map((v) => webviews.close(v.label).catch(ignore)));
 }
 
 function onLinkClick(event: MouseEvent): void {

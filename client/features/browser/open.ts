@@ -1,7 +1,7 @@
 // Where links go: `openInternalBrowser` shows them in the tabbed page of the main window, `openExternalUrl` hands
 // them to the system's browser.
 import { bus } from '@/features/shell/bus';
-import { isInDesktopHost } from '@/features/host/bridge';
+import { inAuxiliaryWindow, isInDesktopHost } from '@/features/host/bridge';
 import { openUrl } from '@/features/host/shell';
 import { navigateTo, currentRouteName } from './route-port';
 
@@ -30,6 +30,11 @@ export function tabTitle(url: string, title?: string): string {
 export function openInternalBrowser(url: string, title = ''): boolean {
   const target = normalizeUrl(url);
   if (!target) return false;
+  // A window beside the main one (the moments) has no browser page: its links open the link preview window.
+  if (inAuxiliaryWindow()) {
+    void import('@/features/windows/helpers').then((w) => w.openLinkWin(target));
+    return true;
+  }
   if (currentRouteName() === 'browser') bus.emit('browser-open', { url: target, title });
   else void navigateTo({ name: 'browser', query: { url: target, title } });
   return true;

@@ -75,3 +75,12 @@ export function progressChannel<T>(onMessage: (message: T) => void): ProgressCha
 export function currentLabel(): string | null {
   return isInDesktopHost() ? (window as HostWindow).__OVIX_BRIDGE__?.label ?? null : null;
 }
+
+/**
+ * True in a window of the host that is not of the main family ("about", "skin", "fzone", "uimanager", "link"):
+ * it lives beside the main window, shares its session through the web storage and never opens the login window.
+ */
+export function inAuxiliaryWindow(): boolean {
+  const label = currentLabel();
+  return label !== null && !label.includes('main');
+}

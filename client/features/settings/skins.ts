@@ -22,3 +22,10 @@ export const COLOUR_SKINS: ColourSkin[] = [
   { name: '粉色', value: 'linear-gradient(135deg, #ec62a1, #ef81b4)' },
 ];
 
+
+/** A skin chosen in another window of the same profile (the host's skin window) reaches this one. */
+export function followSkinOfOtherWindows(apply: (skin: string) => void): void {
+  window.addEventListener('storage', (event) => {
+    if (event.key === 'skin3.0' && event.newValue !== null) apply(event.newValue);
+  });
+}

@@ -46,6 +46,13 @@ describe('navigation guard', () => {
     expect(vi.mocked(deps.showWin).mock.calls.length > 0).toBe(shows);
   });
 
+  it('never opens the login window from a window beside the main one', async () => {
+    const { deps, guard } = setup({ inHost: true, loggedIn: false });
+    deps.auxiliaryWindow = () => true;
+    await expect(guard(target('/skin', {}, true))).resolves.toBe(true);
+    expect(deps.loginWin).not.toHaveBeenCalled();
+  });
+
   it('rebuilds the aliases and keeps the query of every entered route', async () => {
     const { store, guard } = setup({ inHost: false, loggedIn: true });
     await guard(target('/chat/group-chat', { id: '3' }, true));

@@ -8,6 +8,8 @@ export interface GuardDeps {
   store: Store<RootState>;
   inHost: () => boolean;
   loginWin: () => void;
+  /** A window of the host beside the main one (about, skin, ...): it never replaces the main window by a login. */
+  auxiliaryWindow?: () => boolean;
   showWin: () => void;
   /** Opens the store, starts the push connection and the first fetches; not awaited. */
   dataStartup: () => Promise<void>;
@@ -75,7 +77,7 @@ export function createGuard(deps: GuardDeps) {
     }
     if (to.meta.requireAuth) {
       if (!inHost) return { path: '/login', query: { redirect: to.fullPath } };
-      deps.loginWin();
+      if (!deps.auxiliaryWindow?.()) deps.loginWin();
       return true;
     }
     deps.showWin();

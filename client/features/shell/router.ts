@@ -1,7 +1,7 @@
 // History-style routes: the host serves index.html for every unknown path, so "/login" or "/about" work as window
 // URLs.
 import { createMemoryHistory, createRouter, createWebHistory, type RouterHistory } from 'vue-router';
-import { isInDesktopHost } from '@/features/host';
+import { inAuxiliaryWindow, isInDesktopHost } from '@/features/host';
 import { loginWin, showWin } from '@/features/windows/helpers';
 import { store } from '@/store';
 import { routes } from './routes';
@@ -29,6 +29,7 @@ export function buildRouter() {
     store,
     inHost: isInDesktopHost,
     loginWin: () => loginWin(),
+    auxiliaryWindow: inAuxiliaryWindow,
     showWin,
     dataStartup,
     friendAliases,

@@ -2,7 +2,7 @@
 // logged out and receives its session through its URL; in a browser the session is restored from local storage.
 import type { Module } from 'vuex';
 import { Storage } from '@/features/shell/storage';
-import { isInDesktopHost } from '@/features/host/bridge';
+import { inAuxiliaryWindow, isInDesktopHost } from '@/features/host/bridge';
 import * as api from '@/features/login/api';
 import type { Envelope, UserRecord } from '@/features/login/api';
 import { closeUserDatabase } from '@/features/shell/database';
@@ -39,7 +39,9 @@ function readEnter(user: UserRecord | null): boolean {
 }
 
 export function initialUserState(): UserState {
-  const restore = !isInDesktopHost();
+  // The host's main-family windows take their session from their URL; a window beside them (about, skin, moments)
+  // reads the one the main window keeps in the web storage.
+  const restore = !isInDesktopHost() || inAuxiliaryWindow();
   const user = restore ? Storage.getJSON<UserRecord>('user') : null;
   return {
     isLogin: restore ? Storage.getJSON<boolean>('isLogin') === true : false,

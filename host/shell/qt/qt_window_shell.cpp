@@ -233,6 +233,8 @@ QString QtWindowShell::createWindow(const WindowRequest &wanted)
                 m_rules->onDestroyed(label);
         });
         window->setOwnView(createView(wanted.label, wanted.label, window, *url));
+        if (m_rules)
+            m_rules->onWindowCreated(wanted);
 
         if (wanted.visible) {
             if (wanted.maximized)
