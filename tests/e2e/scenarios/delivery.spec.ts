@@ -159,6 +159,32 @@ test.describe('through the push connection', () => {
     await expect.poll(async () => tally(texts, await stored(lin)), { timeout: 30_000 }).toEqual({ missing: [], twice: [] });
   });
 
+  test('a reload between sending and the answer leaves the message once, sent', async () => {
+    await openChat(lin, server.apiBase, CHEN.id, '0');
+    // The server takes the message, but the page never hears its answer: it reloads first. The held request is
+    // dropped only once the old page is gone, so it is neither answered nor sent again.
+    let taken = false;
+    let reloaded!: () => void;
+    const gone = new Promise<void>((resolve) => (reloaded = resolve));
+    await lin.route('**/message', async (route) => {
+      if (route.request().method() !== 'POST') return route.continue();
+      await route.fetch();
+      taken = true;
+      await gone;
+      await route.abort().catch(() => undefined);
+    });
+    await typeAndSend(lin, '发送途中刷新 & 🙂');
+    await expect.poll(() => taken).toBe(true);
+    await lin.reload();
+    reloaded();
+    await lin.unroute('**/message');
+    await expect(lin.getByTestId('main-layout')).toBeVisible({ timeout: 30_000 });
+    const mine = bubble(lin, '发送途中刷新 & 🙂');
+    await expect(mine.getByTestId('read-state')).toHaveText('未读', { timeout: 30_000 }); // sent, no longer spinning
+    await sleep(2_000);
+    await expect(mine).toHaveCount(1);
+  });
+
   test('my own message deleted here does not come back after a reload', async () => {
     await openChat(lin, server.apiBase, CHEN.id, '0');
     await typeAndSend(lin, '删了就不再回来');
