@@ -1,6 +1,7 @@
 // Shared harness of the in-browser benchmarks: bundles a bench's browser.ts with the client's Vite (so it
 // imports client code through "@/..."), serves it on 127.0.0.1, opens it in headless Debian Chromium and hands
-// the page to the caller.
+// the page to the caller. With KEEP_PROFILE=dir the browser keeps its profile (and so the stores it filled) in
+// that directory and the page is served on a fixed port (BENCH_PORT, 47310), so a later run finds the same origin.
 import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -68,13 +69,15 @@ export async function withBenchPage(benchDir, ready, use, { forwardConsole = [],
     res.writeHead(200, { 'content-type': js ? 'text/javascript' : 'text/html' });
     res.end(js ? readFileSync(join(outDir, 'bench.js')) : html);
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const keep = process.env.KEEP_PROFILE;
+  await new Promise((resolve) => server.listen(keep ? Number(process.env.BENCH_PORT ?? 47310) : 0, '127.0.0.1', resolve));
 
-  const browser = await chromium.launch({
+  const options = {
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
     args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
       '--disable-component-update', '--no-first-run', '--disable-sync'],
-  });
+  };
+  const browser = keep ? await chromium.launchPersistentContext(keep, options) : await chromium.launch(options);
   try {
     const page = await browser.newPage();
     // The page asks for the processor time at the edges of what it measures.

@@ -136,12 +136,24 @@ export function* messageChunks(shape: HistoryShape, chunk = 5000): Generator<Row
   if (rows.length) yield rows;
 }
 
-/** One conversation row per conversation, pointing at no particular message (the list is not what is measured). */
+/**
+ * One conversation row per conversation, pointing at its latest message as the client keeps it (list order by
+ * that message's time); a conversation without messages keeps its creation time. Walks the history once more
+ * without keeping it.
+ */
 export function replyRows(shape: HistoryShape): Row[] {
   const me = shape.me ?? 1;
-  return conversationsOf(shape).map((c, i) => ({
-    sender: c.peer, receiver: me, type: c.type, action: c.type === 'group' ? '3' : '0', name: `peer ${c.peer}`,
-    messageId: 0, badge: 0, show: 0, top: i % 97 === 0 ? 1 : 0, disturb: 0, remove: 0,
-    timestamp: 1_600_000_000_000 + i, createtime: 1_600_000_000_000 + i, updatetime: 1_600_000_000_000 + i,
-  }));
+  const latest = new Map<string, Row>();
+  for (const chunk of messageChunks(shape)) {
+    for (const m of chunk) latest.set(`${m.type}:${m.type === 'group' || m.sender !== me ? m.sender : m.receiver}`, m);
+  }
+  return conversationsOf(shape).map((c, i) => {
+    const last = latest.get(`${c.type}:${c.peer}`);
+    const time = last?.timestamp ?? 1_500_000_000_000 + i;
+    return {
+      sender: c.peer, receiver: me, type: c.type, action: c.type === 'group' ? '3' : '0', name: `peer ${c.peer}`,
+      messageId: last?.messageId ?? 0, badge: 0, show: 0, top: i % 97 === 0 ? 1 : 0, disturb: 0, remove: 0,
+      timestamp: time, createtime: time, updatetime: time,
+    };
+  });
 }

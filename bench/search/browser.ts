@@ -2,9 +2,9 @@
 // same generated history, then times the side panel's message search through the index beside a raw cursor
 // scan of the same rows, and the old search (the store's `like` read of every row) where asked.
 import Dexie from '@/node_modules/dexie';
-import { closeUserDb, initUserDatabase, MessageService, ReplyService, TABLES, wordIndexProgress } from '@/core/db';
+import { closeUserDb, currentDb, initUserDatabase, MessageService, ReplyService, TABLES, wordIndexProgress } from '@/core/db';
 import { storeDefinition } from '@/core/db/schema';
-import { searchMessages } from '@/features/conversations/search';
+import { searchHits, searchMessages } from '@/features/conversations/search';
 import { messageChunks, replyRows, type HistoryShape, type Row } from '../lib/history';
 
 const ME = 1;
@@ -42,26 +42,56 @@ let replys: Row[] = [];
 let indexedName = '';
 let legacyName = '';
 
-async function fill(size: number, conversations: number) {
+/** Whether the stores of this size are already there in full (a kept profile), so the fill can be skipped. */
+async function filledBefore(size: number, withLegacy: boolean): Promise<boolean> {
+  const names = (await indexedDB.databases()).map((d) => d.name);
+  if (!names.includes('ovixWeb_' + indexedName) || (withLegacy && !names.includes('ovixWeb_' + legacyName))) return false;
+  const db = await initUserDatabase(indexedName);
+  if ((await db.table('Messages').count()) !== size || (await db.table('Replys').count()) === 0) return false;
+  if (!withLegacy) return true;
+  const legacy = await openRaw('ovixWeb_' + legacyName);
+  try {
+    return (await req(legacy.transaction('Messages').objectStore('Messages').count())) === size;
+  } finally {
+    legacy.close();
+  }
+}
+
+/**
+ * Fills the store of this size through the client (and, `withLegacy`, the same history into a store of the old
+ * schema); with `reuse`, stores kept from an earlier run are taken as they are.
+ */
+async function fill(size: number, conversations: number, reuse: boolean, withLegacy: boolean) {
   shape = { messages: size, conversations, me: ME };
   indexedName = `benchIndexed${size}`;
   legacyName = `benchLegacy${size}`;
+  closeUserDb();
+  if (reuse && (await filledBefore(size, withLegacy))) {
+    // A store kept from an older layout of the index is indexed again in the background first.
+    const t = now();
+    const state = currentDb().table('MessageWordsState');
+    while (!(await state.get('Messages'))?.done) await new Promise((r) => setTimeout(r, 200));
+    replys = await ReplyService.getListWithMsg({ receiver: ME });
+    return { size, conversations, reused: true, reindexMs: now() - t };
+  }
   closeUserDb();
   await Dexie.delete('ovixWeb_' + indexedName);
   await Dexie.delete('ovixWeb_' + legacyName);
 
   const before = await usage();
-  const legacy = new Dexie('ovixWeb_' + legacyName);
-  legacy.version(1).stores(Object.fromEntries(TABLES.map((t) => [t.name, storeDefinition(t)])));
-  await legacy.open();
   let rawMs = 0;
-  for (const chunk of messageChunks(shape)) {
-    const t = now();
-    await legacy.transaction('rw', legacy.table('Messages'), () => legacy.table('Messages').bulkAdd(chunk));
-    rawMs += now() - t;
+  if (withLegacy) {
+    const legacy = new Dexie('ovixWeb_' + legacyName);
+    legacy.version(1).stores(Object.fromEntries(TABLES.map((t) => [t.name, storeDefinition(t)])));
+    await legacy.open();
+    for (const chunk of messageChunks(shape)) {
+      const t = now();
+      await legacy.transaction('rw', legacy.table('Messages'), () => legacy.table('Messages').bulkAdd(chunk));
+      rawMs += now() - t;
+    }
+    await legacy.table('Replys').bulkAdd(replyRows(shape));
+    legacy.close();
   }
-  await legacy.table('Replys').bulkAdd(replyRows(shape));
-  legacy.close();
   const afterLegacy = await usage();
 
   const db = await initUserDatabase(indexedName);
@@ -77,8 +107,8 @@ async function fill(size: number, conversations: number) {
 
   let entries = 0;
   let keyChars = 0;
-  const wordRows = await db.table('MessageWords').count();
-  await db.table('MessageWords').each((row: Row) => {
+  const wordRows = await db.table('MessageTerms').count();
+  await db.table('MessageTerms').each((row: Row) => {
     entries += row.words.length;
     for (const w of row.words) keyChars += w.length;
   });
@@ -88,12 +118,13 @@ async function fill(size: number, conversations: number) {
   };
 }
 
-async function timeQueries(queries: string[], rounds: number, withOldScan: boolean) {
+async function timeQueries(queries: string[], rounds: number, rawRounds: number, withOldScan: boolean) {
   const raw = await openRaw('ovixWeb_' + indexedName);
   const out = [];
   try {
     for (const q of queries) {
       const indexMs: number[] = [];
+      const openMs: number[] = [];
       const rawMs: number[] = [];
       const oldMs: number[] = [];
       let groups = 0;
@@ -103,6 +134,11 @@ async function timeQueries(queries: string[], rounds: number, withOldScan: boole
         let t = now();
         const found = await searchMessages(q, replys, ME);
         indexMs.push(now() - t);
+        // What choosing the first conversation then reads: its hits, newest first.
+        t = now();
+        if (found.length) await searchHits(found[0]);
+        openMs.push(now() - t);
+        if (i >= rawRounds) continue;
         t = now();
         const scanned = await rawScan(raw, q);
         rawMs.push(now() - t);
@@ -113,12 +149,12 @@ async function timeQueries(queries: string[], rounds: number, withOldScan: boole
           oldMs.push(now() - t);
         }
         groups = found.length;
-        hits = found.reduce((n, g) => n + g.hits.length, 0);
+        hits = found.reduce((n, g) => n + g.hitIds.length, 0);
         // Every stored message here belongs to a listed conversation, so the hits are all the scan finds.
-        const foundIds = found.flatMap((g) => g.hits.map((h) => h.id)).sort((a, b) => a - b);
+        const foundIds = found.flatMap((g) => g.hitIds).sort((a, b) => a - b);
         same &&= JSON.stringify(foundIds) === JSON.stringify(scanned);
       }
-      out.push({ q, groups, hits, same, indexMs: median(indexMs), rawMs: median(rawMs), oldMs: oldMs.length ? median(oldMs) : null });
+      out.push({ q, groups, hits, same, indexMs: median(indexMs), openMs: median(openMs), rawMs: median(rawMs), oldMs: oldMs.length ? median(oldMs) : null });
     }
   } finally {
     raw.close();
@@ -141,7 +177,7 @@ async function upgradeLegacy(query: string) {
   t = now();
   const after = await searchMessages(query, replys, ME);
   const afterMs = now() - t;
-  const count = (gs: typeof during) => gs.reduce((n, g) => n + g.hits.length, 0);
+  const count = (gs: typeof during) => gs.reduce((n, g) => n + g.hitIds.length, 0);
   closeUserDb();
   await initUserDatabase(indexedName);
   return {

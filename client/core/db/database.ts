@@ -1,11 +1,13 @@
 // The per-user database ("ovixWeb_" + user id) and the queue that runs its operations in issue order.
 import Dexie, { type Table } from 'dexie';
 import { storeDefinition, TABLES } from './schema';
-import { indexStoredMessages, markIndexComplete, wordIndexMiddleware, WORD_STORES, type IndexProgress } from './word-index';
+import {
+  indexStoredMessages, markIndexComplete, restartIndexing, wordIndexMiddleware, WORD_STORES_V2, WORD_STORES_V3, type IndexProgress,
+} from './word-index';
 
 export const DB_PREFIX = 'ovixWeb_';
-/** 1: the 24 tables; 2: the word index of the messages. */
-export const DB_VERSION = 2;
+/** 1: the 24 tables; 2: the word index of the messages; 3: its keys carry each message's conversation. */
+export const DB_VERSION = 3;
 
 export class UserDatabase extends Dexie {
   private tail: Promise<unknown> = Promise.resolve();
@@ -13,7 +15,8 @@ export class UserDatabase extends Dexie {
   constructor(readonly uid: string) {
     super(DB_PREFIX + uid);
     this.version(1).stores(Object.fromEntries(TABLES.map((t) => [t.name, storeDefinition(t)])));
-    this.version(2).stores(WORD_STORES);
+    this.version(2).stores(WORD_STORES_V2);
+    this.version(3).stores(WORD_STORES_V3).upgrade((tx) => restartIndexing(tx));
     this.use(wordIndexMiddleware);
     this.on('populate', (tx) => void markIndexComplete(tx));
   }

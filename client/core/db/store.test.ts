@@ -50,7 +50,7 @@ describe('per-user database', () => {
   it('is named after the user, "system" without one, with all 24 tables and the word index', async () => {
     const db = await initUserDatabase(42);
     expect(db.name).toBe('ovixWeb_42');
-    expect(db.tables.map((t) => t.name)).toEqual([...TABLE_NAMES, 'MessageWords', 'MessageWordsState']);
+    expect(db.tables.map((t) => t.name)).toEqual([...TABLE_NAMES, 'MessageWordsState', 'MessageTerms']);
     expect((await initUserDatabase(null)).name).toBe('ovixWeb_system');
   });
 

@@ -6,7 +6,7 @@ import { select, type JoinSpec } from './query';
 import { isGone, rememberGone } from './gone';
 import { hasEntries } from './condition';
 import type { IndexableType } from 'dexie';
-import { messagesHolding } from './word-index';
+import { messageKeysHolding, messagesHolding, type MessageKey } from './word-index';
 
 const prefixed = (table: string, columns: string[]) => Object.fromEntries(columns.map((c) => [c, table + c]));
 
@@ -42,6 +42,16 @@ export class MessagesTable extends BaseTable {
   /** The messages whose content holds the text exactly (case kept), in row id order; read through the word index. */
   searchContent(text: string): Promise<Row[]> {
     return this.run(undefined, ({ db }) => messagesHolding(db, text));
+  }
+
+  /** Like `searchContent`, as row ids with their conversations: the messages are read only where the index asks. */
+  searchContentKeys(text: string): Promise<MessageKey[]> {
+    return this.run(undefined, ({ db }) => messageKeysHolding(db, text));
+  }
+
+  /** The rows with these row ids that exist, in the order asked. */
+  getByIds(ids: readonly number[]): Promise<Row[]> {
+    return this.run(undefined, async ({ table }) => (await table.bulkGet([...ids])).filter(Boolean) as Row[]);
   }
 
   delMessages(condition: Condition): Promise<number> {

@@ -1,7 +1,7 @@
 import 'fake-indexeddb/auto';
 import Dexie from 'dexie';
 import { afterEach, describe, expect, it } from 'vitest';
-import { contentWords, searchRanges } from './word-tokens';
+import { contentWords, keysDecide, searchRanges } from './word-tokens';
 import {
   closeUserDb,
   currentDb,
@@ -13,6 +13,7 @@ import {
   type Row,
 } from './index';
 import { storeDefinition, TABLES } from './schema';
+import { WORD_STORES_V2 } from './word-index';
 
 let dbCounter = 0;
 afterEach(() => closeUserDb());
@@ -25,8 +26,9 @@ function message(content: string, over: Partial<Row> = {}): Row {
   };
 }
 
-const wordsOf = async (id: number) => (await currentDb().table('MessageWords').get(id))?.words?.sort();
-const wordRowCount = () => currentDb().table('MessageWords').count();
+const wordRows = (id: number) => currentDb().table('MessageTerms').where(':id').between([id], [id, []], true, true).toArray();
+const wordsOf = async (id: number) => (await wordRows(id))[0]?.words?.sort();
+const wordRowCount = () => currentDb().table('MessageTerms').count();
 const ids = (rows: Row[]) => rows.map((r) => r.id);
 /** What reading every row finds: the answer the index must give. */
 const scanned = async (text: string) => ids((await MessageService.getTable()).filter((r) => text && String(r.content).includes(text)));
@@ -35,17 +37,17 @@ describe('word keys', () => {
   it.each([
     ['CJK text by bigrams and its last character', '你好世界', ['你好', '好世', '世界', '界']],
     ['a single CJK character', '好', ['好']],
-    ['words lower-cased, under every suffix of 2 or more cut to 8 characters', 'Hi ABCDEFGHIJ I', ['hi', 'abcdefgh', 'bcdefghi', 'cdefghij', 'defghij', 'efghij', 'fghij', 'ghij', 'hij', 'ij']],
+    ['words as written, under every suffix of 2 or more cut to 8 characters', 'Hi ABCDEFGHIj I', ['Hi', 'ABCDEFGH', 'BCDEFGHI', 'CDEFGHIj', 'DEFGHIj', 'EFGHIj', 'FGHIj', 'GHIj', 'HIj', 'Ij']],
     ['mixed scripts split where the script changes; punctuation and emoji separate', '微信abc!😀 ok', ['微信', '信', 'abc', 'bc', 'ok']],
     ['kana and hangul as CJK, digits as words', 'カナ한글 42', ['カナ', 'ナ한', '한글', '글', '42']],
-    ['each key once', 'go go GO', ['go']],
+    ['each key once', 'go go GO', ['go', 'GO']],
     ['nothing for no text', '', []],
   ])('%s', (_, text, keys) => {
     expect(contentWords(text).sort()).toEqual([...keys].sort());
   });
 
   it.each([
-    ['a word is a prefix range', 'Hello', [{ key: 'hello', prefix: true }]],
+    ['a word is a prefix range', 'Hello', [{ key: 'Hello', prefix: true }]],
     ['a long word looks up its first 8 characters', 'internationalization', [{ key: 'internat', prefix: true }]],
     ['CJK text by its bigrams', '你好吗', [{ key: '你好', prefix: false }, { key: '好吗', prefix: false }]],
     ['one CJK character is a prefix range', '好', [{ key: '好', prefix: true }]],
@@ -55,6 +57,13 @@ describe('word keys', () => {
   ])('search: %s', (_, text, ranges) => {
     expect(searchRanges(text)).toEqual(ranges);
   });
+
+  it.each([
+    ['你好', true], ['好', true], ['Hello', true], ['deadline', true], ['42', true],
+    ['你好吗', false], ['deadlines', false], ['see you', false], [' see', false], ['a', false], ['会议ok', false], ['b.png', false],
+  ])('the keys alone decide whether a message holds "%s": %s', (text, decides) => {
+    expect(keysDecide(text)).toBe(decides);
+  });
 });
 
 describe('the word index kept with the messages', () => {
@@ -62,6 +71,7 @@ describe('the word index kept with the messages', () => {
     await initUserDatabase(`w${++dbCounter}`);
     const [a, b, c] = await MessageService.insert([message('你好 World'), message('second one'), message('😀')]);
     expect(await wordsOf(a.id)).toEqual(contentWords('你好 World').sort());
+    expect(await wordRows(a.id)).toMatchObject([{ type: 'chat', sender: 2, receiver: 1 }]);
     expect(await wordsOf(c.id)).toBeUndefined(); // no keys, no row
     // A duplicate server id is skipped: no words are written for it.
     expect(await MessageService.insert([message('duplicate', { messageId: a.messageId })])).toEqual([]);
@@ -102,7 +112,7 @@ describe('the word index kept with the messages', () => {
       message('{"url":"https://x.example/a/b.png"}', { format: 1 }), message('50% off!'), message('a.b.c'),
       message('表情😀😀'), message('Straße ΟΔΟΣ'),
     ]);
-    const queries = ['hello', 'Hello', 'ello', 'world, hello', 'lo wo', '你好', '好', '世界', '界和', '你们好吗？ see',
+    const queries = ['hello', 'Hello', 'HELLO', 'hELLO', 'ello', 'world, hello', 'lo wo', '你好', '好', '世界', '界和', '你们好吗？ see',
       'internationalization', 'nation', 'png', 'b.png', '%', '50%', 'a.b', '😀', '😀😀', ' ', 'Stra', 'ΟΣ', 'nothing',
       'o', 'lo', 'a play'];
     for (const q of queries) expect(ids(await MessageService.searchContent(q)), q).toEqual(await scanned(q));
@@ -110,9 +120,11 @@ describe('the word index kept with the messages', () => {
 });
 
 describe('a store from before the index', () => {
-  async function legacyStore(name: string, count: number): Promise<void> {
+  async function legacyStore(name: string, count: number, version: number): Promise<void> {
     const old = new Dexie('ovixWeb_' + name);
     old.version(1).stores(Object.fromEntries(TABLES.map((t) => [t.name, storeDefinition(t)])));
+    // Version 2 had the index under the row id alone, complete.
+    if (version === 2) old.version(2).stores(WORD_STORES_V2).upgrade((tx) => tx.table('MessageWordsState').put({ name: 'Messages', upTo: 0, done: true }));
     await old.open();
     const words = ['apple', 'banana', '你好', '世界', 'cherry'];
     await old.table('Messages').bulkAdd(
@@ -121,9 +133,9 @@ describe('a store from before the index', () => {
     old.close();
   }
 
-  it('is indexed in the background with progress, and searched correctly before and after', async () => {
+  it.each([1, 2])('from version %i is indexed in the background with progress, and searched correctly before and after', async (version) => {
     const name = `legacy${++dbCounter}`;
-    await legacyStore(name, 4500);
+    await legacyStore(name, 4500, version);
     const seen: number[] = [];
     const stop = onWordIndexProgress((p) => seen.push(p.indexed));
     await initUserDatabase(name);

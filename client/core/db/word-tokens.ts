@@ -1,14 +1,14 @@
 // How message text is cut into the keys of the word index, and how a searched text is turned into key ranges.
 //
 // Chinese, Japanese and Korean script is written without spaces: a run of it is keyed by its character
-// bigrams, plus its last character alone. Other letters and digits form words, lower-cased one character at a
-// time (so a word and any piece of it lower-case alike); a word is keyed by every suffix of two characters or
-// more, cut to SUFFIX_CHARS, so a text typed from anywhere inside a word is found by a prefix range. A single
-// letter narrows nothing worth an index key: a search of only such letters reads every row. Everything else
-// separates.
+// bigrams, plus its last character alone. Other letters and digits form words, case kept (the search is
+// case-sensitive); a word is keyed by every suffix of two characters or more, cut to SUFFIX_CHARS, so a text
+// typed from anywhere inside a word is found by a prefix range. A single letter narrows nothing worth an index
+// key: a search of only such letters reads every row. Everything else separates.
 //
-// The keys only narrow the rows to read: whenever a message's content holds the searched text, every range of
-// `searchRanges(text)` meets one of the message's keys. The exact test on the content decides.
+// Whenever a message's content holds the searched text, every range of `searchRanges(text)` meets one of the
+// message's keys. For most texts the keys only narrow and the exact test on the content decides; for a text
+// that is one key or key prefix by itself (`keysDecide`) meeting the range is the same as holding the text.
 
 const CJK = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Hangul}]/u;
 const WORD = /[\p{L}\p{N}\p{M}]/u;
@@ -27,7 +27,7 @@ function runs(text: string): Run[] {
       continue;
     }
     if (!current || current.cjk !== cjk) out.push((current = { cjk, chars: [] }));
-    current.chars.push(cjk ? ch : ch.toLowerCase());
+    current.chars.push(ch);
   }
   return out;
 }
@@ -68,4 +68,16 @@ export function searchRanges(text: string): SearchRange[] {
     else for (let i = 0; i + 1 < chars.length; i++) add(chars[i] + chars[i + 1], false);
   }
   return [...ranges.values()];
+}
+
+/**
+ * Whether meeting the one range of `text` is the same as holding it: a text of one or two CJK characters (a
+ * bigram key, or a character that starts a key or ends a run), or a word of 2 to SUFFIX_CHARS letters and digits
+ * (the start of a suffix key), with nothing else around.
+ */
+export function keysDecide(text: string): boolean {
+  const found = runs(text);
+  if (found.length !== 1 || found[0].chars.join('') !== text) return false;
+  const { cjk, chars } = found[0];
+  return cjk ? chars.length <= 2 : chars.length >= 2 && chars.length <= SUFFIX_CHARS;
 }

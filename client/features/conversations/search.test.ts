@@ -1,7 +1,7 @@
 import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, expect, it } from 'vitest';
 import { closeUserDb, initUserDatabase, MessageService, type Row } from '@/core/db';
-import { searchMessages } from './search';
+import { searchHits, searchMessages } from './search';
 
 const ME = 1;
 let n = 0;
@@ -34,11 +34,15 @@ it('lists the conversations in list order, each with its hits newest first, and 
     { type: 'chat', sender: ME },
     { type: 'chat', sender: 7 },
   ];
-  const groups = await searchMessages('see', replys, ME);
-  expect(groups.map((g) => [g.reply, g.hits.map((h) => h.id)])).toEqual([
-    [replys[0], [idOf(4)]],
-    [replys[1], [idOf(2), idOf(1)]],
-    [replys[3], [idOf(7)]],
-  ]);
+  // 'see' is decided by the index keys alone, 'see you' by reading the candidates: both give the same groups.
+  for (const [text, expected] of [
+    ['see', [[replys[0], [idOf(4)]], [replys[1], [idOf(2), idOf(1)]], [replys[3], [idOf(7)]]]],
+    ['see you', [[replys[1], [idOf(1)]]]],
+  ] as const) {
+    const groups = await searchMessages(text, replys, ME);
+    const opened = await Promise.all(groups.map(async (g) => [g.reply, (await searchHits(g)).map((h) => h.id)]));
+    expect(opened, text).toEqual(expected);
+    expect(groups.map((g) => g.hitIds.length)).toEqual(expected.map(([, hits]) => hits.length));
+  }
   expect(await searchMessages('', replys, ME)).toEqual([]);
 });
