@@ -1,5 +1,6 @@
 import { createApp } from 'vue';
 import App from './App.vue';
+import './assets/shared.css';
 import { buildRouter } from './features/shell/router';
 import { siteinfo } from './features/rest/siteinfo';
 import { configureRequest } from './features/rest/request';
