@@ -54,9 +54,12 @@ function filtered(collection: Collection, plan: Plan): Collection {
 const readAtOnce = (plan: Plan) => plan.residual.length > 0 && plan.index.length > 0 && !plan.anyOf;
 const AT_ONCE_ROWS = 10_000;
 
-// `in` over the leading column of a compound index: one read per value, all issued together and answered in
-// index order. A single-column index takes the list itself.
-const splitIn = (plan: Plan) => !!plan.anyOf && plan.index.length > 1;
+// `in`: one read per value, all issued together and answered in index order. A cursor jumping from value to
+// value waits for a round trip per value, in turn, and holds the store's queue meanwhile; a busy page pays that
+// on every list refresh (the latest message of each conversation) and on every batch's look-ups. Over a
+// compound index the list is split anyway; a very long list on one column keeps the cursor.
+const IN_AT_ONCE = 1000;
+const splitIn = (plan: Plan) => !!plan.anyOf && (plan.index.length > 1 || plan.anyOf.length <= IN_AT_ONCE);
 
 function perValue(plan: Plan): Plan[] {
   const values = [...(plan.anyOf ?? [])].sort(cmp).filter((v, i, all) => i === 0 || cmp(all[i - 1], v) !== 0);
