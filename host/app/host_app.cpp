@@ -167,10 +167,11 @@ void HostApp::setUpProfile(const AppOptions &options)
     // The app scheme is a local scheme, whose pages may not reach the network by default; the client must
     // reach its API and push servers.
     m_profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    // The engine would hand a clicked link of a scheme it does not know (sftp:, smb:, any registered
-    // handler) to the desktop, past the allow-list of shell:open_url; the pages' navigation policy
-    // opens the allowed ones itself.
-    m_profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    // A scheme the engine cannot load (mailto:, tel:, sftp:, ...) reaches acceptNavigationRequest only when the user
+    // asked for it (a click), and the engine launches it only when that answers true, which the navigation policy
+    // never does: it hands mailto/tel to the desktop itself and refuses the rest. With no such navigation allowed at
+    // all, a mailto: link in the in-app browser did nothing.
+    m_profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
     m_assets = std::make_unique<AssetSchemeHandler>(embeddedClientFiles());
     m_profile->installUrlSchemeHandler(kAppScheme, m_assets.get());
     QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, m_profile, &saveAppDownload);

@@ -25,8 +25,13 @@ struct NavigationRequest {
 // Where a view may navigate. An app window has no address bar, so its main frame stays within the app
 // origin: a clicked link to mailto, tel, http or https (the same allow-list as shell:open_url) opens
 // outside, anything else is refused. A child web view browses http/https freely; there too a clicked
-// mailto/tel link opens outside. Subframes are left to the engine, whose scheme policy refuses to launch
-// unknown schemes from any frame.
+// mailto/tel link opens outside. Subframes load what the engine loads itself (web, app, about, data, blob);
+// a scheme the engine would launch on the desktop is decided as for a main frame.
 NavigationVerdict decideNavigation(ViewRole role, const NavigationRequest &request);
+
+// A page asking for a new window (a target=_blank link, window.open). A child web view's web page becomes a new
+// tab of the in-app browser (Load: the owning window is told), mailto/tel go to the system's handler; an app
+// window opens nothing (the client opens its links itself), and nothing else opens anywhere.
+NavigationVerdict decideNewWindow(ViewRole role, const QUrl &url);
 
 } // namespace ovix

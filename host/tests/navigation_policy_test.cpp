@@ -51,10 +51,34 @@ TEST(NavigationPolicy, AppWindowsStayInTheAppAndWebViewsBrowseTheWeb)
         {Web, "sftp://files.example.com/", Clicked, Refuse},
         {Web, "file:///etc/passwd", Clicked, Refuse},
         {Web, "https:///no-host", Typed, Refuse},
+        {Web, "sftp://files.example.com/", Subframe, Refuse}, // a frame launches nothing on the desktop
+        {App, "smb://server/share", Subframe, Refuse},
+        {Web, "data:text/html,<p>x</p>", Subframe, Load},
     };
     for (const Case &c : cases) {
         const NavigationRequest request{QUrl(QString::fromUtf8(c.url)), c.how != Subframe, c.how == Clicked};
         EXPECT_EQ(decideNavigation(c.role, request), c.expected)
             << (c.role == App ? "app window " : "web view ") << c.url << " how=" << c.how;
     }
+}
+
+TEST(NavigationPolicy, NewWindowsOfWebViewsBecomeTabsOrGoOutside)
+{
+    const struct {
+        ViewRole role;
+        const char *url;
+        NavigationVerdict expected;
+    } cases[] = {
+        {Web, "https://example.com/next", Load},
+        {Web, "http://127.0.0.1:8080/popup", Load},
+        {Web, "mailto:someone@example.com", Outside},
+        {Web, "tel:+8613800000000", Outside},
+        {Web, "javascript:alert(1)", Refuse},
+        {Web, "file:///etc/passwd", Refuse},
+        {Web, "ovix://app/", Refuse},
+        {App, "https://example.com/next", Refuse},
+        {App, "mailto:someone@example.com", Refuse},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decideNewWindow(c.role, QUrl(c.url)), c.expected) << c.url;
 }

@@ -139,20 +139,47 @@ describe('inside the host', () => {
     expect(calls.slice(mark)).toContainEqual(['show', `browser_page_${key}`]);
   });
 
-  it('the window shown again rebuilds the active view once, 220 ms after the last signal', async () => {
+  it('the window shown again shows the same view, 220 ms after the last signal, and rebuilds only a lost one', async () => {
     const { views, of } = fakeViews();
     const { s } = session(views);
     const key = s.addTab('https://a.cn');
     await settle();
-    s.scheduleRecreate();
+    const shows = of('show').length;
+    s.scheduleRestoreAfterShown();
     await vi.advanceTimersByTimeAsync(100);
-    s.scheduleRecreate();
+    s.scheduleRestoreAfterShown();
     await vi.advanceTimersByTimeAsync(200);
-    expect(of('create')).toHaveLength(1);
+    expect(of('show')).toHaveLength(shows);
     await vi.advanceTimersByTimeAsync(30);
-    // Each creation first clears the label; between them the old view is closed.
-    expect(of('close')).toEqual(Array(3).fill(['close', `browser_page_${key}`]));
-    expect(of('create')).toHaveLength(2);
+    expect(of('show').length).toBeGreaterThan(shows);
+    expect(of('create')).toHaveLength(1);
+    expect(of('close')).toEqual([['close', `browser_page_${key}`]]); // the label cleared before the one creation
+  });
+
+  it('the tab follows its page: address, title, and what reload, copy and open-outside use', async () => {
+    const { views, of } = fakeViews();
+    const { s } = session(views);
+    const a = s.addTab('https://a.cn/start');
+    const b = s.addTab('https://b.cn');
+    await settle();
+    await s.activate(a); // each tab has its view
+    await s.activate(b);
+    s.followView(`browser_page_${a}`, 'https://a.cn/next?q=1', '  ');
+    s.followView(`browser_page_${b}`, 'https://b.cn/app#/inbox', '收件箱');
+    s.followView('browser_page_elsewhere', 'https://evil.example/', 'x');
+    expect(s.state.tabs.map((t) => [t.url, t.title])).toEqual([
+      ['https://a.cn/next?q=1', 'a.cn'],
+      ['https://b.cn/app#/inbox', '收件箱'],
+    ]);
+    expect(s.state.address).toBe('https://b.cn/app#/inbox'); // b is active
+    await s.reload();
+    expect(of('create').pop()?.[2]).toBe('https://b.cn/app#/inbox');
+
+    s.openFromView(`browser_page_${a}`, 'https://c.cn/popup');
+    s.openFromView('browser_page_elsewhere', 'https://d.cn/');
+    await settle();
+    expect(s.state.tabs.map((t) => t.url)).toEqual(['https://a.cn/next?q=1', 'https://b.cn/app#/inbox', 'https://c.cn/popup']);
+    expect(s.activeTab()?.url).toBe('https://c.cn/popup');
   });
 
   it('after disposal nothing is shown or moved and every view is closed', async () => {

@@ -82,7 +82,7 @@ export class BrowserSession {
   private readonly timers = new Set<unknown>();
   private frame: unknown = null;
   private repositionSeq = 0;
-  private recreateTimer: unknown = null;
+  private shownTimer: unknown = null;
 
   constructor(readonly state: BrowserState, private readonly deps: SessionDeps) {}
 
@@ -255,41 +255,50 @@ export class BrowserSession {
     for (const ms of [120, 360, 800]) this.later(pass, ms);
   }
 
-  /** The window was shown again: its child views may have lost their surface, so they are built anew. */
-  scheduleRecreate(): void {
-    if (this.recreateTimer !== null) this.deps.clearTimer(this.recreateTimer);
-    this.recreateTimer = this.deps.setTimer(() => {
-      this.recreateTimer = null;
-      void this.recreate();
+  /**
+   * The window was shown again (220 ms after the last signal): the views were hidden with it and kept their pages,
+   * so the active one is shown and placed again, and only a view that is gone is built anew. Rebuilding a live view
+   * would lose where its page had got to (links followed, forms filled, scroll).
+   */
+  scheduleRestoreAfterShown(): void {
+    if (this.shownTimer !== null) this.deps.clearTimer(this.shownTimer);
+    this.shownTimer = this.deps.setTimer(() => {
+      this.shownTimer = null;
+      void this.restoreAfterShown();
     }, 220);
   }
 
-  private async recreate(): Promise<void> {
+  private async restoreAfterShown(): Promise<void> {
     if (this.disposed || this.layerOpen || this.restoring) return;
     this.restoring = true;
-    const key = this.state.activeKey;
     try {
-      await this.closeAllViews();
-      await this.deps.nextRender();
       const tab = this.activeTab();
-      if (!tab || tab.key !== key || this.disposed) return;
-      await this.ensureView(tab);
-      await this.showOnly(key);
-      const label = this.views.get(key);
-      if (label) await this.deps.views?.focus?.(label).catch(ignore);
-      this.place();
-      const again = () => {
-        if (this.disposed || this.layerOpen || this.state.activeKey !== key) return;
-        void this.showOnly(key);
-        this.place();
-      };
-      this.later(again, 180);
-      this.later(again, 520);
+      if (tab) await this.ensureView(tab);
+      this.restore();
     } catch (err) {
       console.error('[internalBrowser] restore', err);
     } finally {
-      this.later(() => (this.restoring = false), 700, true);
+      this.restoring = false;
     }
+  }
+
+  /** The view of a tab went elsewhere within its page (a link, pushState) or retitled: the tab follows it. */
+  followView(label: string, url: string, title: string): void {
+    const tab = this.tabOfView(label);
+    if (!tab || !url) return;
+    tab.url = url;
+    tab.title = tabTitle(url, title);
+    if (tab.key === this.state.activeKey) this.state.address = url;
+  }
+
+  /** A page of one of this session's views asked for a new window: it opens as a new tab. */
+  openFromView(label: string, url: string): void {
+    if (this.tabOfView(label) && url) this.addTab(url);
+  }
+
+  private tabOfView(label: string): BrowserTab | undefined {
+    const key = [...this.views].find(([, l]) => l === label)?.[0];
+    return key === undefined ? undefined : this.state.tabs.find((t) => t.key === key);
   }
 
   async closeAllViews(): Promise<void> {
@@ -301,8 +310,8 @@ export class BrowserSession {
     this.disposed = true;
     for (const id of this.timers) this.deps.clearTimer(id);
     this.timers.clear();
-    if (this.recreateTimer !== null) this.deps.clearTimer(this.recreateTimer);
-    this.recreateTimer = null;
+    if (this.shownTimer !== null) this.deps.clearTimer(this.shownTimer);
+    this.shownTimer = null;
     if (this.frame !== null) this.deps.cancelFrame(this.frame);
     this.frame = null;
     await this.closeAllViews();

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QWebChannel>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -33,7 +34,8 @@ HostPage::HostPage(const QString &label, const HostPageSetup &setup, QObject *pa
           setup.routeEvent, this)),
       m_notificationsAvailable(setup.notificationsAvailable),
       m_role(setup.role),
-      m_openExternally(setup.openExternally)
+      m_openExternally(setup.openExternally),
+      m_tellWindow(setup.tellWindow)
 {
     // The app's own "复制" buttons write to the system clipboard through the page's clipboard interface. Only
     // app windows, whose main frame never leaves the app, may; the in-app browser's pages may not.
@@ -54,6 +56,12 @@ HostPage::HostPage(const QString &label, const HostPageSetup &setup, QObject *pa
     connect(this, &QWebEnginePage::loadingChanged, this, &HostPage::noteEngineRefusal);
     connect(this, &QWebEnginePage::urlChanged, this, &HostPage::keepInApp);
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &HostPage::answerFeatureRequest);
+    connect(this, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest &request) { answerNewWindow(request.requestedUrl()); });
+    if (m_role == ViewRole::WebView && m_tellWindow) {
+        connect(this, &QWebEnginePage::urlChanged, this, &HostPage::followPage);
+        connect(this, &QWebEnginePage::titleChanged, this, &HostPage::followPage);
+    }
     connect(this, &QWebEnginePage::loadFinished, this, [this, label](bool ok) {
         qCInfo(lcPageLoad).noquote() << "page loaded:" << label << loggableUrl(url()) << ok
                                      << QDateTime::currentMSecsSinceEpoch();
@@ -101,6 +109,31 @@ void HostPage::keepInApp(const QUrl &url)
     logRefusal(url);
     if (m_lastAppUrl.isValid())
         QMetaObject::invokeMethod(this, [this] { load(m_lastAppUrl); }, Qt::QueuedConnection);
+}
+
+void HostPage::followPage()
+{
+    // The in-app browser's address bar, reload, copy and open-outside follow the page, also after pushState.
+    if (!url().isEmpty())
+        m_tellWindow(QStringLiteral("shell:webview-navigated"),
+                     QJsonObject{{"label", m_label}, {"url", url().toString()}, {"title", title()}});
+}
+
+void HostPage::answerNewWindow(const QUrl &url)
+{
+    switch (decideNewWindow(m_role, url)) {
+    case NavigationVerdict::Load:
+        if (m_tellWindow)
+            m_tellWindow(QStringLiteral("shell:webview-new-window"), QJsonObject{{"label", m_label}, {"url", url.toString()}});
+        return;
+    case NavigationVerdict::OpenExternally:
+        if (m_openExternally)
+            QMetaObject::invokeMethod(this, [open = m_openExternally, url] { open(url); }, Qt::QueuedConnection);
+        return;
+    case NavigationVerdict::Refuse:
+        logRefusal(url);
+        return;
+    }
 }
 
 void HostPage::logRefusal(const QUrl &url)

@@ -22,6 +22,9 @@ struct HostPageSetup {
     ViewRole role = ViewRole::WebView;
     // Opens an allowed URL with the system's default handler (a link clicked where it may not load).
     std::function<void(const QUrl &)> openExternally;
+    // A child web view tells the page of its window what it does: "shell:webview-navigated" when its address or
+    // title changes (in-page navigation included), "shell:webview-new-window" when it asks for a new window.
+    std::function<void(const QString &event, const QJsonObject &payload)> tellWindow;
 };
 
 // A page of one web view with everything the host adds: the bridge endpoint on a web channel, the
@@ -44,12 +47,15 @@ private:
     void noteEngineRefusal(const QWebEngineLoadingInfo &info);
     void logRefusal(const QUrl &url);
     void keepInApp(const QUrl &url);
+    void followPage();
+    void answerNewWindow(const QUrl &url);
 
     QString m_label;
     BridgeEndpoint *m_endpoint;
     std::function<bool()> m_notificationsAvailable;
     ViewRole m_role;
     std::function<void(const QUrl &)> m_openExternally;
+    std::function<void(const QString &, const QJsonObject &)> m_tellWindow;
     QUrl m_lastRefused; // so that a refusal is logged once, not again when the load stops
     QUrl m_lastAppUrl;  // an app window's last page of the app, to return to
 };

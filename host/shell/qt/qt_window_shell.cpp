@@ -106,7 +106,12 @@ QWebEngineView *QtWindowShell::createView(const QString &label, const QString &w
                         },
                         m_notificationsAvailable,
                         label == windowLabel ? ViewRole::AppWindow : ViewRole::WebView,
-                        m_openExternally};
+                        m_openExternally,
+                        {}};
+    if (label != windowLabel)
+        setup.tellWindow = [this, windowLabel](const QString &event, const QJsonObject &payload) {
+            emitTo(windowLabel, event, payload);
+        };
     auto *page = new HostPage(label, setup, widget);
     BridgeEndpoint *endpoint = page->endpoint();
     widget->setPage(page);
