@@ -2,6 +2,7 @@
 #include "app/exit_deadline.h"
 #include "app/host_app.h"
 #include "app/identity.h"
+#include "app/render_mode.h"
 #include "app/server_config.h"
 #include "app/single_instance.h"
 #include "platform/linux/termination_signals.h"
@@ -24,6 +25,13 @@ int main(int argc, char *argv[])
     }
 
     ovix::HostApp::registerAppScheme();
+    // Without a GPU for the web engine (a virtual display, a remote session), the windows composite the pages in
+    // software as well: an OpenGL context here would be a software rasteriser that costs this process tens of
+    // MiB and gains nothing.
+    const QByteArray backend = ovix::quickBackendFor(
+        ovix::webEngineGpuDisabled(rawArguments, qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")), qgetenv("QT_QUICK_BACKEND"));
+    if (!backend.isEmpty())
+        qputenv("QT_QUICK_BACKEND", backend);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(ovix::identity::kExecutableName));
