@@ -408,6 +408,21 @@ describe('across a reload', () => {
     expect((await MessageService.getTable({ messageId: 5 }))[0]).toMatchObject({ readCount: 2, unread: 0 });
   });
 
+  it('does not restart the burn countdown when a read receipt handled just before a reload comes again', async () => {
+    let now = 1_700_000_000_000;
+    const before = setup({ ack: async () => ({ code: 500 }) });
+    await MessageService.insert([
+      { messageId: 6, type: 'chat', action: '0', sender: ME, receiver: PEER, name: '我', content: 'a', format: 0, unread: 1, age: 30 },
+    ]);
+    const receipt = chat({ action: '100', content: '6' });
+    await before.dispatcher.handleInbound(receipt);
+    const after = setup();
+    after.deps.now = () => (now += 20_000);
+    after.deps.api.lookupOffline.mockResolvedValueOnce({ code: 200, data: [receipt] });
+    await new Dispatcher(after.deps).getOfflines();
+    expect((await MessageService.getTable({ messageId: 6 }))[0]).toMatchObject({ unread: 0, ageBegineTime: 1_700_000_000_000 });
+  });
+
   it.each([
     ['one-to-one', '0', PEER, '109'],
     ['group', '3', GROUP, '320'],

@@ -1,7 +1,7 @@
 // The chat-side events of the event table: read receipts (100, 321), recalls (101, 310) and the typing notice
 // (108). Each only touches the messages of the conversation the record comes from, so a record naming ids
 // of another conversation changes nothing there.
-import { MessageService, type Condition } from '../db';
+import { MessageService } from '../db';
 import type { RoutePath } from '../conversations/reply-rules';
 import type { InboundRecord } from './message-row';
 import { noteReceipts } from './early-receipts';
@@ -25,20 +25,22 @@ export function idList(content: string | undefined): number[] {
     .map(Number);
 }
 
-/** Tells the open chat of the changed rows themselves, so it shows them without reading them back. */
-async function announceChanged(condition: Condition, chatid: number, ctx: EventContext): Promise<void> {
-  for (const row of await MessageService.getTable(condition)) ctx.emit('updateMessageList', { id: Number(row.id), chatid, row, reset: 2 });
-}
-
-/** 100: the peer read my messages. Their burn-after-reading countdown starts now. */
+/**
+ * 100: the peer read my messages. Their burn-after-reading countdown starts now; a message already read keeps
+ * its start, so a receipt carried out again after a reload, before its acknowledgement reached the server,
+ * does not give a burning message more time.
+ */
 export async function peerRead(r: InboundRecord, ctx: EventContext): Promise<void> {
   const ids = idList(r.content);
   if (!ids.length) return;
   const peer = Number(r.sender);
   noteReceipts(ids, peer, ctx.now());
-  const mine = { type: 'chat', messageId: { in: ids }, sender: ctx.userId, receiver: peer };
-  await MessageService.updateUnreads({ unread: 0, ageBegineTime: ctx.now() }, mine);
-  await announceChanged(mine, peer, ctx);
+  const unreadOfMine = { type: 'chat', messageId: { in: ids }, sender: ctx.userId, receiver: peer, unread: 1 };
+  const changed = await MessageService.getTable(unreadOfMine);
+  if (!changed.length) return;
+  const values = { unread: 0, ageBegineTime: ctx.now() };
+  await MessageService.updateUnreads(values, { id: { in: changed.map((row) => row.id) } });
+  for (const row of changed) ctx.emit('updateMessageList', { id: Number(row.id), chatid: peer, row: { ...row, ...values }, reset: 2 });
 }
 
 /**
