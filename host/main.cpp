@@ -5,14 +5,14 @@
 #include "app/render_mode.h"
 #include "app/server_config.h"
 #include "app/single_instance.h"
-#include "platform/linux/termination_signals.h"
+#include "platform/platform_services.h"
+#include "platform/process.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QStandardPaths>
 
 #include <cstdio>
-#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
@@ -58,7 +58,7 @@ int main(int argc, char *argv[])
 
     ovix::SingleInstance instance(ovix::singleInstanceServerPath(
         QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), options.resolvedProfileDir(),
-        ovix::singleInstanceName(QString::number(getuid()), options.profileDir)));
+        ovix::singleInstanceName(ovix::currentUserId(), options.profileDir)));
     if (!instance.claimOrHandOver())
         return 0;
 
@@ -67,6 +67,6 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { ovix::armExitDeadline(std::chrono::milliseconds(2800)); });
     ovix::HostApp host(options, instance);
     // Asked to end from outside (logout, Ctrl+C): leave the event loop as the tray's "exit" does.
-    ovix::TerminationSignals termination([](int) { QCoreApplication::exit(0); });
+    const auto termination = ovix::watchTerminationRequests([](int) { QCoreApplication::exit(0); });
     return host.run();
 }

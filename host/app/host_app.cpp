@@ -10,8 +10,7 @@
 #include "commands/shell_commands.h"
 #include "commands/sound_commands.h"
 #include "commands/update_commands.h"
-#include "platform/linux/desktop_services.h"
-#include "platform/linux/keychain_credential_store.h"
+#include "platform/platform_services.h"
 #include "services/screenshot/qt_screen_grabber.h"
 #include "services/screenshot/screenshot_state.h"
 #include "services/update/update_download_state.h"
@@ -52,7 +51,9 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
 {
     setUpProfile(options);
 
-    m_desktop = std::make_unique<LinuxDesktopServices>([this] { m_instance.release(); });
+    PlatformServices platform = makePlatformServices([this] { m_instance.release(); },
+                                                     QStringLiteral("com.harlume.ovix"), QStringLiteral("login"));
+    m_desktop = std::move(platform.desktop);
     m_windows = std::make_unique<QtWindowShell>(m_profile, m_commands, options.siteConfig());
     m_rules = std::make_unique<WindowRules>(*m_windows, m_states, m_workers);
     m_windows->setRules(m_rules.get());
@@ -102,8 +103,7 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
         if (const auto update = m_states.get<UpdateDownloadState>())
             stopUpdateTasks(*update, std::chrono::milliseconds(1500));
     });
-    addCredentialCommands(m_commands, std::make_shared<KeychainCredentialStore>(QStringLiteral("com.harlume.ovix"),
-                                                                                QStringLiteral("login")));
+    addCredentialCommands(m_commands, std::move(platform.credentials));
 
     qApp->installEventFilter(new FramelessResizer(qApp));
 

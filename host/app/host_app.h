@@ -13,7 +13,7 @@ class QWebEngineProfile;
 namespace ovix {
 
 class AssetSchemeHandler;
-class LinuxDesktopServices;
+class DesktopServices;
 class QtTray;
 class QtWindowShell;
 class SingleInstance;
@@ -48,7 +48,7 @@ private:
     QtScreenGrabber m_screenGrabber;
     QWebEngineProfile *m_profile = nullptr;
     std::unique_ptr<AssetSchemeHandler> m_assets;
-    std::unique_ptr<LinuxDesktopServices> m_desktop;
+    std::unique_ptr<DesktopServices> m_desktop;
     std::unique_ptr<TonePlayer> m_tonePlayer;
     std::unique_ptr<QtWindowShell> m_windows;
     std::unique_ptr<WindowRules> m_rules;

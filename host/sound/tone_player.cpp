@@ -1,6 +1,6 @@
 #include "sound/tone_player.h"
 
-#include "sound/private_temp_dir.h"
+#include "platform/private_files.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "sound/private_temp_dir.h"
+#include "platform/private_files.h"
 #include "sound/tone_player.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "services/ocr/text_recognizer.h"
 
-#include "services/ocr/new_file.h"
-#include "sound/private_temp_dir.h"
+#include "platform/private_files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -10,11 +10,7 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ovix {
 
@@ -41,7 +37,7 @@ QString uniqueSuffix()
 {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
     const long long nanoseconds = std::max<long long>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
-    return QStringLiteral("%1-%2").arg(::getpid()).arg(nanoseconds);
+    return QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(nanoseconds);
 }
 
 QString decodeOutput(const QByteArray &bytes)
@@ -99,12 +95,12 @@ TextRecognition recognizeTextBlocking(const QString &data, const TextRecognizerC
         // execs, and starting it would fail with "text file busy": writing and starting take turns.
         static QMutex turn;
         QMutexLocker lock(&turn);
-        if (const QString error = writeNewFile(toolPath, config.toolBytes, 0700); !error.isEmpty())
+        if (const QString error = writeNewFile(toolPath, config.toolBytes, NewFileUse::Program); !error.isEmpty())
             return failure(QStringLiteral("释放 OCR 组件失败：") + error);
         files.tool = toolPath;
-        if (::chmod(QFile::encodeName(toolPath).constData(), 0755) != 0)
-            return failure(QStringLiteral("设置 OCR 组件权限失败：") + QString::fromLocal8Bit(std::strerror(errno)));
-        if (const QString error = writeNewFile(imagePath, *decoded, 0600); !error.isEmpty())
+        if (const QString error = makeRunnable(toolPath); !error.isEmpty())
+            return failure(QStringLiteral("设置 OCR 组件权限失败：") + error);
+        if (const QString error = writeNewFile(imagePath, *decoded, NewFileUse::Data); !error.isEmpty())
             return failure(QStringLiteral("写入截图失败：") + error);
         files.image = imagePath;
         // Other parts of the host start programs too; a start that meets one of their forks gets a retry.

@@ -1,4 +1,4 @@
-#include "sound/private_temp_dir.h"
+#include "platform/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +76,38 @@ QString ensureFileWithContent(const QString &path, const QByteArray &bytes)
         ::unlink(partial.constData());
         return reason;
     }
+    return {};
+}
+
+QString writeNewFile(const QString &path, const QByteArray &bytes, NewFileUse use)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const mode_t mode = use == NewFileUse::Program ? 0700 : 0600;
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return systemError();
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    const int writeErrno = written < bytes.size() ? (errno ? errno : EIO) : 0;
+    if (::close(fd) != 0 || writeErrno != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(writeErrno ? writeErrno : errno));
+        ::unlink(native.constData());
+        return reason;
+    }
+    return {};
+}
+
+QString makeRunnable(const QString &path)
+{
+    if (::chmod(QFile::encodeName(path).constData(), 0755) != 0)
+        return systemError();
     return {};
 }
 
