@@ -58,7 +58,7 @@ async function startDevserver(dataDir) {
     '--client-dir', join(root, 'client/dist')], { stdio: ['ignore', 'pipe', 'ignore'] });
   let out = '';
   const [apiBase, pushUrl] = await new Promise((done, fail) => {
-    const timer = setTimeout(() => fail(new Error('devserver did not start')), 20_000);
+    const timer = setTimeout(() => fail(new Error('devserver did not start')), 60_000);
     child.stdout.on('data', (d) => {
       out += d;
       const m = /devserver: http (\S+) push (\S+)/.exec(out);
