@@ -6,8 +6,15 @@ import {
 } from './word-index';
 
 export const DB_PREFIX = 'ovixWeb_';
-/** 1: the 24 tables; 2: the word index of the messages; 3: its keys carry each message's conversation. */
-export const DB_VERSION = 3;
+/** 1: the 24 tables; 2: the word index of the messages; 3: its keys carry each message's conversation; 4: drafts
+ * and the outbox. */
+export const DB_VERSION = 4;
+
+/**
+ * Stores of the composer's own, kept outside the typed tables: the unsent text of each conversation (by
+ * "type:party") and the messages waiting for the server (by message row id, which is also their send order).
+ */
+export const COMPOSER_STORES = { Drafts: 'key', Outbox: 'rowId' };
 
 export class UserDatabase extends Dexie {
   private tail: Promise<unknown> = Promise.resolve();
@@ -17,6 +24,7 @@ export class UserDatabase extends Dexie {
     this.version(1).stores(Object.fromEntries(TABLES.map((t) => [t.name, storeDefinition(t)])));
     this.version(2).stores(WORD_STORES_V2);
     this.version(3).stores(WORD_STORES_V3).upgrade((tx) => restartIndexing(tx));
+    this.version(4).stores(COMPOSER_STORES);
     this.use(wordIndexMiddleware);
     this.on('populate', (tx) => void markIndexComplete(tx));
   }

@@ -1,6 +1,6 @@
 // The per-user local store.
 export {
-  initUserDatabase, openUserDb, closeUserDb, currentDb, withDb, UserDatabase, DB_PREFIX, wordIndexProgress, onWordIndexProgress,
+  initUserDatabase, openUserDb, closeUserDb, currentDb, withDb, UserDatabase, DB_PREFIX, COMPOSER_STORES, wordIndexProgress, onWordIndexProgress,
 } from './database';
 export { BaseTable, type Row, type Condition, type Order, type JoinSpec } from './baseTable';
 export * from './services';
