@@ -3,7 +3,7 @@
 // server is away, and several files dropped at once.
 import { test, expect, type Page } from '@playwright/test';
 import type { Devserver } from '../support/devserver';
-import { bubble, CHEN, LIN, useChatPair } from '../support/chat';
+import { bubble, CHEN, LIN, openChat, PRODUCT_GROUP, useChatPair } from '../support/chat';
 import { entry, postAs } from '../support/conversations';
 
 test.describe.configure({ mode: 'serial' });
@@ -47,4 +47,83 @@ test('a conversation opened with unread messages shows "以下为新消息" abov
   await expect(bubble(lin, '新消息 25 号')).toBeVisible();
   await expect(lin.getByTestId('unread-line')).toHaveCount(0);
   await expect(lin.getByTestId('unread-jump')).toHaveCount(0);
+});
+
+test('a draft with its quote stays with its conversation across a switch and a reload, until it is sent', async () => {
+  test.setTimeout(120_000);
+  expect((await sendAs(chen, LIN.id, '要引用的这条')).code).toBe(200);
+  const inGroup = { groupId: PRODUCT_GROUP, content: '群里说一句', format: 0, title: JSON.stringify({ name: CHEN.name }) };
+  expect((await postAs(chen, server.apiBase, '/message/group', inGroup)).code).toBe(200);
+  await openChat(lin, server.apiBase, CHEN.id, '0');
+  await bubble(lin, '要引用的这条').getByTestId('bubble').click({ button: 'right' });
+  await lin.getByTestId('menu-quote').click();
+  const typed = `还没写完 A&B <b> ${'长'.repeat(100)} 🙂`;
+  await lin.getByTestId('chat-editor').click();
+  await lin.keyboard.insertText(typed);
+
+  await openChat(lin, server.apiBase, PRODUCT_GROUP, '3');
+  const preview = entry(lin, 'chat', CHEN.id).getByTestId('reply-preview');
+  await expect(preview.getByTestId('reply-draft')).toHaveText('[草稿]');
+  await expect(preview.getByTestId('reply-draft')).toHaveCSS('color', 'rgb(245, 108, 108)');
+  await expect(preview).toContainText('还没写完 A&B <b> 长长');
+  // The group's editor starts empty: the draft belongs to the chat it was typed in.
+  await expect(lin.getByTestId('chat-editor')).toHaveText('');
+
+  await lin.reload();
+  await expect(entry(lin, 'chat', CHEN.id).getByTestId('reply-draft')).toBeVisible();
+  await entry(lin, 'chat', CHEN.id).click();
+  await expect(lin.getByTestId('chat-editor')).toHaveText(typed);
+  await expect(lin.getByTestId('quote-bar')).toContainText('要引用的这条');
+  await expect(entry(lin, 'chat', CHEN.id).getByTestId('reply-draft')).toHaveCount(0);
+
+  await lin.getByTestId('chat-editor').press('End');
+  await lin.keyboard.press('Enter');
+  await expect(bubble(lin, '还没写完').getByTestId('quote')).toContainText('要引用的这条');
+  await expect(lin.getByTestId('chat-editor')).toHaveText('');
+  await expect(lin.getByTestId('quote-bar')).toHaveCount(0);
+  await openChat(lin, server.apiBase, PRODUCT_GROUP, '3');
+  await expect(entry(lin, 'chat', CHEN.id).getByTestId('reply-preview')).toContainText('您：还没写完');
+  await expect(entry(lin, 'chat', CHEN.id).getByTestId('reply-draft')).toHaveCount(0);
+
+  // Emptying the editor drops a draft too.
+  await lin.getByTestId('chat-editor').click();
+  await lin.keyboard.insertText('算了');
+  await entry(lin, 'chat', CHEN.id).click();
+  await expect(entry(lin, 'group', PRODUCT_GROUP).getByTestId('reply-draft')).toBeVisible();
+  await entry(lin, 'group', PRODUCT_GROUP).click();
+  await expect(lin.getByTestId('chat-editor')).toHaveText('算了');
+  await lin.getByTestId('chat-editor').press('Control+A');
+  await lin.getByTestId('chat-editor').press('Backspace');
+  await entry(lin, 'chat', CHEN.id).click();
+  await expect(entry(lin, 'group', PRODUCT_GROUP)).toBeVisible();
+  await expect(entry(lin, 'group', PRODUCT_GROUP).getByTestId('reply-draft')).toHaveCount(0);
+});
+
+test('Ctrl+K finds people by pinyin initials and phone, arrows move, Enter opens, Esc closes', async () => {
+  await lin.goto(server.apiBase + '/');
+  await expect(lin.getByTestId('main-layout')).toBeVisible();
+  await lin.keyboard.press('Control+k');
+  const box = lin.getByTestId('quick-switcher-input');
+  await expect(box).toBeFocused();
+  await box.fill('wf');
+  const items = lin.getByTestId('quick-switcher-item');
+  await expect(items.first()).toHaveAttribute('data-target', 'chat:10003');
+  await expect(items.first()).toContainText('王芳');
+  await lin.keyboard.press('Enter');
+  await expect(lin).toHaveURL(/\/chat\/group-chat\?id=10003&action=0/);
+  await expect(lin.getByTestId('chat-title')).toHaveText('王芳');
+  await expect(lin.getByTestId('quick-switcher')).toHaveCount(0);
+
+  await lin.keyboard.press('Control+k');
+  await box.fill('1380000000');
+  await expect(items.nth(1)).toBeVisible();
+  await lin.keyboard.press('ArrowDown');
+  await expect(items.nth(1)).toHaveClass(/chosen/);
+  await lin.keyboard.press('ArrowUp');
+  await expect(items.nth(0)).toHaveClass(/chosen/);
+  await box.fill('不存在的人');
+  await expect(lin.getByTestId('quick-switcher-empty')).toHaveText('没有找到');
+  await lin.keyboard.press('Escape');
+  await expect(lin.getByTestId('quick-switcher')).toHaveCount(0);
+  await expect(lin).toHaveURL(/id=10003/);
 });
