@@ -109,3 +109,16 @@ export function callRecordView(m: ViewMessage): { mark: 'voice' | 'video'; text:
     text: [text, m.callTime ?? ''].filter(Boolean).join(' '),
   };
 }
+
+/**
+ * The message that Up in an empty editor takes back for editing: the user's newest own text that can still be
+ * recalled (sent, not failed, within the recall window); null when there is none.
+ */
+export function lastEditableText(messages: readonly ViewMessage[], userId: number, now: number = Date.now()): ViewMessage | null {
+  for (let i = messages.length - 1; i >= 0; i--) {
+    const m = messages[i];
+    if (!isMe(m, userId) || Number(m.format) !== 0 || RECALLED_ACTIONS.has(String(m.action)) || isCallRecord(m)) continue;
+    return canRecall(m, userId, now) ? m : null;
+  }
+  return null;
+}

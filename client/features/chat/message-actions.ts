@@ -7,6 +7,7 @@ import type { Row } from '@/core/db';
 import { MessageService } from '@/core/db';
 import { chatType } from '@/core/conversations/reply-rules';
 import type { ViewMessage } from '@/core/view/types';
+import { lastEditableText } from '@/core/view/message-view';
 import { buildTitle, recallMessage, resendMessage, sendMessage, type Me, type Mention, type OutgoingRow } from '@/core/send';
 import { forwardMessage, type ForwardTarget } from '@/core/send/forward';
 import { pointToLatest } from '@/core/send/conversation-store';
@@ -109,6 +110,15 @@ export function useMessageActions({ session, me, muted, atBottom, quoteRow }: Me
     }
   }
 
+  /** Up in an empty editor: recalls the last own text within the recall window and answers its content. */
+  async function takeBackLastText(): Promise<string | null> {
+    const m = lastEditableText(messages.value as ViewMessage[], me.value.id);
+    if (!m) return null;
+    const result = await recallMessage(chatPorts(me.value), m as OutgoingRow, me.value, showRow);
+    if (result.error) ElMessage.error(result.error);
+    return result.ok ? String(m.content ?? '') : null;
+  }
+
   async function onForward(targets: ForwardTarget[]) {
     const m = forwarding.value;
     if (!m) return;
@@ -123,5 +133,5 @@ export function useMessageActions({ session, me, muted, atBottom, quoteRow }: Me
     else if (result.ok) ElMessage.success('转发成功');
   }
 
-  return { menu, forwarding, forwardBusy, pickingCard, target, showRow, onSend, onSendCards, onResend, removeLocally, openMenu, runMenu, onForward };
+  return { menu, forwarding, forwardBusy, pickingCard, target, showRow, onSend, onSendCards, onResend, removeLocally, openMenu, runMenu, onForward, takeBackLastText };
 }

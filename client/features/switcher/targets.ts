@@ -1,6 +1,6 @@
 // Everything the quick switcher can open, read from the conversation list and the local store.
 import { BothService, FriendService, GroupService, OfficialService, UserService, type Row } from '@/core/db';
-import { target, type SwitchTarget, type TargetKind } from '@/core/switcher/find';
+import { target, type Party, type SwitchTarget, type TargetKind } from '@/core/switcher/find';
 
 const live = (r: Row) => Number(r.remove) !== 1;
 
@@ -12,7 +12,8 @@ export async function switchTargets(conversations: readonly Row[]): Promise<Swit
     GroupService.getTable(),
     OfficialService.getTable(),
   ]);
-  const userById = new Map(users.map((u) => [Number(u.id), u]));
+  const byId = new Map(users.map((u) => [Number(u.id), u as Party]));
+  const userById = { get: (id: number) => byId.get(id) };
   const kinds = new Set<TargetKind>(['chat', 'group', 'official', 'system']);
   const fromList = conversations
     .filter((r) => kinds.has(r.type as TargetKind))

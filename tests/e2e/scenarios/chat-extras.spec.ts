@@ -3,7 +3,7 @@
 // server is away, and several files dropped at once.
 import { test, expect, type Page } from '@playwright/test';
 import type { Devserver } from '../support/devserver';
-import { bubble, CHEN, LIN, openChat, PRODUCT_GROUP, useChatPair } from '../support/chat';
+import { bubble, CHEN, LIN, openChat, PRODUCT_GROUP, typeAndSend, useChatPair } from '../support/chat';
 import { entry, postAs } from '../support/conversations';
 
 test.describe.configure({ mode: 'serial' });
@@ -126,4 +126,44 @@ test('Ctrl+K finds people by pinyin initials and phone, arrows move, Enter opens
   await lin.keyboard.press('Escape');
   await expect(lin.getByTestId('quick-switcher')).toHaveCount(0);
   await expect(lin).toHaveURL(/id=10003/);
+});
+
+test('Alt+arrows move through the list, Esc clears the quote then closes the chat, Up takes the last text back', async () => {
+  await openChat(lin, server.apiBase, CHEN.id, '0');
+  const order = await lin.getByTestId('reply-item').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-reply')));
+  const at = order.indexOf(`chat:${CHEN.id}`);
+  expect(order.length).toBeGreaterThan(at + 1);
+  const [type, id] = String(order[at + 1]).split(':');
+  await lin.keyboard.press('Alt+ArrowDown');
+  await expect(lin).toHaveURL(new RegExp(`id=${id}&action=${type === 'group' ? 3 : 0}`));
+  await lin.keyboard.press('Alt+ArrowUp');
+  await expect(lin).toHaveURL(new RegExp(`id=${CHEN.id}&action=0`));
+
+  // The only conversation with unread messages, wherever it is in the list.
+  const inGroup = { groupId: PRODUCT_GROUP, content: '有新消息了', format: 0, title: JSON.stringify({ name: CHEN.name }) };
+  expect((await postAs(chen, server.apiBase, '/message/group', inGroup)).code).toBe(200);
+  await expect(entry(lin, 'group', PRODUCT_GROUP).getByTestId('reply-badge')).toBeVisible();
+  await lin.keyboard.press('Alt+Shift+ArrowDown');
+  await expect(lin).toHaveURL(new RegExp(`id=${PRODUCT_GROUP}&action=3`));
+  await expect(bubble(lin, '有新消息了')).toBeVisible();
+
+  await openChat(lin, server.apiBase, CHEN.id, '0');
+  await typeAndSend(lin, '发错了 🙂 要改');
+  await expect(bubble(lin, '发错了').getByTestId('read-state')).toBeVisible();
+  await lin.getByTestId('chat-editor').press('ArrowUp');
+  await expect(lin.getByTestId('chat-editor')).toHaveText('发错了 🙂 要改');
+  await expect(bubble(lin, '发错了')).toHaveCount(0);
+  await expect(lin.getByTestId('message-item').last()).toContainText('撤回了一条消息');
+  // Not empty now: Up moves the caret as usual and takes nothing else back.
+  await lin.getByTestId('chat-editor').press('ArrowUp');
+  await expect(lin.getByTestId('message-item').filter({ hasText: '撤回了一条消息' })).toHaveCount(1);
+
+  await bubble(lin, '要引用的这条').first().getByTestId('bubble').click({ button: 'right' });
+  await lin.getByTestId('menu-quote').click();
+  await expect(lin.getByTestId('quote-bar')).toBeVisible();
+  await lin.getByTestId('chat-editor').press('Escape');
+  await expect(lin.getByTestId('quote-bar')).toHaveCount(0);
+  await expect(lin).toHaveURL(/group-chat/);
+  await lin.getByTestId('chat-editor').press('Escape');
+  await expect(lin.getByTestId('index-view')).toBeVisible();
 });
