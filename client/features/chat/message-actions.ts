@@ -114,7 +114,7 @@ export function useMessageActions({ session, me, muted, atBottom, quoteRow }: Me
   async function takeBackLastText(): Promise<string | null> {
     const m = lastEditableText(messages.value as ViewMessage[], me.value.id);
     if (!m) return null;
-    const result = await recallMessage(chatPorts(me.value), m as OutgoingRow, me.value, showRow);
+    const result = await recallMessage(chatPorts(), m as OutgoingRow, me.value, showRow);
     if (result.error) ElMessage.error(result.error);
     return result.ok ? String(m.content ?? '') : null;
   }
