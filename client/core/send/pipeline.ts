@@ -7,6 +7,7 @@ import { robotContent } from './compose';
 import type { Answer, ChatTarget, Me, OutgoingRow, SendPorts } from './types';
 import { takeReceipt } from '@/core/dispatch/early-receipts';
 import { Action, Format } from '../protocol/codes';
+import { isUnreachable, mustWait, type OutboxEntry } from './outbox';
 
 export const REFUSED_RESEND_TEXT = '您已被移出、删除或者禁言!';
 export const SEND_FAILED_TEXT = '消息发送失败';
@@ -29,6 +30,8 @@ export interface SendResult {
   ok: boolean;
   /** Text to show the user when the send did not go through. */
   error?: string;
+  /** The server could not be reached: the message waits in the outbox. */
+  waiting?: boolean;
 }
 
 const nowOf = (ports: SendPorts) => (ports.now ? ports.now() : Date.now());
@@ -69,9 +72,20 @@ export function takeOwnCopy(ports: SendPorts, serverId: number, group: boolean):
   ports.api.receive?.(serverId, group ? Action.OwnGroupMessage : Action.OwnChatMessage).catch(() => undefined);
 }
 
+/** Puts the row in the outbox and shows it waiting. */
+async function queue(ports: SendPorts, target: ChatTarget, row: OutgoingRow, onRow: RowListener, robot?: RobotMention | null): Promise<SendResult> {
+  const entry: OutboxEntry = { rowId: Number(row.id), chatid: Number(target.chatid), chataction: target.chataction, robot: robot ?? null };
+  await ports.outbox!.add(entry);
+  const waiting = { ...row, loading: 1, fail: 0, waiting: 1 } as OutgoingRow;
+  onRow(waiting, 2);
+  return { row: waiting, ok: false, waiting: true };
+}
+
 /**
  * Sends an echoed row and writes the outcome back. Any answer other than code 200 marks the row failed, for
- * one-to-one chats as for groups, so that a refused message can be re-sent instead of spinning for ever.
+ * one-to-one chats as for groups, so that a refused message can be re-sent instead of spinning for ever. With
+ * an outbox, a message that cannot go out now (push down, server out of reach, others still waiting) waits
+ * there instead; `queued` is the outbox itself sending one of its entries.
  */
 async function deliver(
   ports: SendPorts,
@@ -79,12 +93,15 @@ async function deliver(
   row: OutgoingRow,
   onRow: RowListener,
   robot?: RobotMention | null,
+  queued = false,
 ): Promise<SendResult> {
   const group = target.chataction === Action.GroupMessage;
+  if (ports.outbox && !queued && (await mustWait(ports.outbox))) return queue(ports, target, row, onRow, robot);
   let answer: Answer<number | string>;
   try {
     answer = await (group ? ports.api.sendGroupMsg(requestBody(target, row)) : ports.api.sendMsg(requestBody(target, row)));
-  } catch {
+  } catch (error) {
+    if (ports.outbox && isUnreachable(error)) return queued ? { row, ok: false, waiting: true } : queue(ports, target, row, onRow, robot);
     return { row: await markFailed(ports, row, onRow), ok: false };
   }
   const serverId = Number(answer?.data);
@@ -131,6 +148,27 @@ export async function echoMessage(
 /** The send step for a row already echoed (media send it once their uploads are done). */
 export function deliverEcho(ports: SendPorts, target: ChatTarget, row: OutgoingRow, onRow: RowListener): Promise<SendResult> {
   return deliver(ports, target, row, onRow);
+}
+
+/**
+ * Sends what waits in the outbox, oldest first, until the server is out of reach again; answers whether
+ * anything is still waiting. An entry whose message was deleted, recalled or already settled is dropped.
+ */
+export async function sendOutbox(ports: SendPorts, onRow: RowListener): Promise<{ waiting: boolean }> {
+  const outbox = ports.outbox;
+  if (!outbox) return { waiting: false };
+  for (const entry of await outbox.entries()) {
+    const row = await ports.store.getRow(entry.rowId);
+    if (!row || Number(row.loading) !== 1 || Number(row.fail) === 1) {
+      await outbox.remove(entry.rowId);
+      continue;
+    }
+    const target: ChatTarget = { chatid: entry.chatid, chataction: entry.chataction };
+    const result = await deliver(ports, target, row, onRow, entry.robot, true);
+    if (result.waiting) return { waiting: true };
+    await outbox.remove(entry.rowId);
+  }
+  return { waiting: false };
 }
 
 /** Marks an echoed row failed (a media upload that did not go through), so that it can be re-sent. */

@@ -37,6 +37,8 @@ export type OutgoingRow = {
   createtime: number;
   backMsg?: string;
   backFormat?: number;
+  /** 1 while the message waits in the outbox. */
+  waiting?: number;
 };
 
 /** The conversation being written to, as the chat view knows it. */
@@ -103,6 +105,8 @@ export interface ConversationPort {
 
 export interface SendPorts {
   api: SendApi;
+  /** Where messages wait while the server cannot be reached; without one a failed request marks them failed. */
+  outbox?: import('./outbox').OutboxPort;
   store: MessageStore;
   conversations: ConversationPort;
   now?: () => number;

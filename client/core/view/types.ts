@@ -19,6 +19,8 @@ export interface ViewMessage {
   unread?: number;
   readCount?: number;
   loading?: number;
+  /** Kept in the outbox until the server can be reached. */
+  waiting?: number;
   fail?: number;
   isLocal?: number;
   age?: number;

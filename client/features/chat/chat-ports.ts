@@ -5,9 +5,17 @@ import { messageForward, receiveMessage, revokeMsg, sendGroupMsg, sendMsg } from
 import { request } from '@/features/rest/request';
 import { utils } from '@/features/shell/utils';
 import { dispatcher } from '@/features/conversations/dispatch';
+import { flushOutbox, windowOutbox } from './outbox';
+
+/** A message queued behind others, or while the push was down, goes out with the next run of the outbox. */
+const outbox = () => {
+  const port = windowOutbox();
+  return { ...port, add: async (entry: Parameters<typeof port.add>[0]) => (await port.add(entry), void setTimeout(() => void flushOutbox())) };
+};
 
 export function chatPorts(): SendPorts {
   return {
+    outbox: outbox(),
     api: {
       sendMsg: (body) => sendMsg(body),
       sendGroupMsg: (body) => sendGroupMsg(body),

@@ -167,3 +167,28 @@ test('Alt+arrows move through the list, Esc clears the quote then closes the cha
   await lin.getByTestId('chat-editor').press('Escape');
   await expect(lin.getByTestId('index-view')).toBeVisible();
 });
+
+test('messages written while the server is out of reach wait in the outbox, survive a reload and go out in order, once', async () => {
+  test.setTimeout(120_000);
+  await openChat(chen, server.apiBase, LIN.id, '0');
+  await openChat(lin, server.apiBase, CHEN.id, '0');
+  // The API server no longer answers this page's sends (the push connection stays up).
+  const cut = (route: import('@playwright/test').Route) =>
+    route.request().method() === 'POST' ? route.abort('internetdisconnected') : route.continue();
+  await lin.route(/\/message$/, cut);
+  const texts = ['离线一 A&B', `离线二 ${'长'.repeat(100)}`, '离线三 🙂'];
+  for (const text of texts) await typeAndSend(lin, text);
+  for (const text of texts) await expect(bubble(lin, text).getByTestId('waiting')).toHaveText('等待发送');
+  await expect(bubble(lin, texts[0]).getByTestId('resend')).toHaveCount(0);
+
+  await lin.reload();
+  await expect(bubble(lin, texts[2]).getByTestId('waiting')).toBeVisible();
+  await expect(bubble(chen, texts[0])).toHaveCount(0);
+
+  await lin.unroute(/\/message$/, cut);
+  for (const text of texts) await expect(bubble(lin, text).getByTestId('read-state')).toBeVisible({ timeout: 20_000 });
+  await expect(bubble(lin, texts[0]).getByTestId('waiting')).toHaveCount(0);
+  await expect(bubble(chen, texts[2])).toBeVisible();
+  const arrived = await chen.getByTestId('message-item').filter({ hasText: '离线' }).allTextContents();
+  expect(arrived.map((t) => t.match(/离线./)?.[0])).toEqual(['离线一', '离线二', '离线三']);
+});
