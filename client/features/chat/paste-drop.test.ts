@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { droppedFile, pastedFile, sizeInKb, DROP_FOLDER_TEXT, DROP_MANY_TEXT } from './paste-drop';
+import { droppedFile, droppedFiles, pastedFile, sizeInKb, DROP_FOLDER_TEXT, DROP_MANY_TEXT } from './paste-drop';
 
 const file = (name: string, bytes: number) => new File([new Uint8Array(bytes)], name);
 
@@ -19,6 +19,16 @@ describe('paste and drop', () => {
     expect(droppedFile([{ file: a, isDirectory: false }, { file: a, isDirectory: false }])).toEqual({ refusal: DROP_MANY_TEXT });
     expect(droppedFile([{ file: a, isDirectory: true }])).toEqual({ refusal: DROP_FOLDER_TEXT });
     expect(droppedFile([])).toBeNull();
+  });
+
+  it('a drop of several items gives their files in order and refuses the folders among them', () => {
+    const a = file('图 1.png', 3);
+    const b = file('b&c.txt', 0);
+    expect(droppedFiles([{ file: a, isDirectory: false }, { file: b, isDirectory: false }])).toEqual({ files: [a, b], refusal: null });
+    expect(droppedFiles([{ file: a, isDirectory: true }, { file: b, isDirectory: false }, { file: null, isDirectory: false }])).toEqual({
+      files: [b],
+      refusal: DROP_FOLDER_TEXT,
+    });
   });
 
   it('shows the size in kilobytes rounded up', () => {

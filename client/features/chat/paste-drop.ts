@@ -24,6 +24,15 @@ export function droppedFile(items: DroppedItem[]): { file: File } | { refusal: s
   return { file: item.file };
 }
 
+/**
+ * A drop of several items: the files among them, in the order dropped, and the refusal of any folder (which is
+ * left out while the files go).
+ */
+export function droppedFiles(items: DroppedItem[]): { files: File[]; refusal: string | null } {
+  const files = items.filter((i) => !i.isDirectory && i.file).map((i) => i.file as File);
+  return { files, refusal: files.length < items.length ? DROP_FOLDER_TEXT : null };
+}
+
 /** Reads a drop's entries the way `droppedFile` wants them. */
 export function dropItems(data: DataTransfer | null): DroppedItem[] {
   if (!data) return [];

@@ -5,6 +5,7 @@ import { test, expect, type Page } from '@playwright/test';
 import type { Devserver } from '../support/devserver';
 import { bubble, CHEN, LIN, openChat, PRODUCT_GROUP, typeAndSend, useChatPair } from '../support/chat';
 import { entry, postAs } from '../support/conversations';
+import { toast } from '../support/session';
 
 test.describe.configure({ mode: 'serial' });
 
@@ -191,4 +192,33 @@ test('messages written while the server is out of reach wait in the outbox, surv
   await expect(bubble(chen, texts[2])).toBeVisible();
   const arrived = await chen.getByTestId('message-item').filter({ hasText: '离线' }).allTextContents();
   expect(arrived.map((t) => t.match(/离线./)?.[0])).toEqual(['离线一', '离线二', '离线三']);
+});
+
+test('several files and pictures dropped at once are sent each by its kind, with the size limits', async () => {
+  await openChat(chen, server.apiBase, LIN.id, '0');
+  await openChat(lin, server.apiBase, CHEN.id, '0');
+  await lin.getByTestId('chat-view').evaluate(async (view) => {
+    // A small picture drawn here, a text file, an empty file and a picture over the 10 MB limit.
+    const canvas = document.createElement('canvas');
+    canvas.width = 64;
+    canvas.height = 48;
+    canvas.getContext('2d')!.fillRect(0, 0, 64, 48);
+    const png = await new Promise<Blob>((resolve) => canvas.toBlob((b) => resolve(b!), 'image/png'));
+    const data = new DataTransfer();
+    data.items.add(new File([png], '拖 图 1.png', { type: 'image/png' }));
+    data.items.add(new File(['第一份 & 😀'], '笔记 A+B.txt', { type: 'text/plain' }));
+    data.items.add(new File([], '空.txt', { type: 'text/plain' }));
+    data.items.add(new File([new Uint8Array(10 * 1024 * 1024 + 1)], '太大.png', { type: 'image/png' }));
+    data.items.add(new File(['第二份'], '第二份.txt', { type: 'text/plain' }));
+    view.dispatchEvent(new DragEvent('dragover', { dataTransfer: data, bubbles: true, cancelable: true }));
+    view.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  });
+  await expect(lin.getByTestId('paste-confirm')).toHaveCount(0);
+  await expect(toast(lin, '请选择10MB以内的图片！')).toBeVisible();
+  await expect(toast(lin, '不能发送空文件')).toBeVisible();
+  await expect(chen.getByTestId('file-card').filter({ hasText: '笔记 A+B.txt' })).toBeVisible();
+  await expect(chen.getByTestId('file-card').filter({ hasText: '第二份.txt' })).toBeVisible();
+  await expect(chen.getByTestId('picture').last().locator('img')).toHaveAttribute('width', '64');
+  await expect(chen.getByTestId('file-card').filter({ hasText: '空.txt' })).toHaveCount(0);
+  await expect(chen.getByTestId('file-card').filter({ hasText: '太大' })).toHaveCount(0);
 });

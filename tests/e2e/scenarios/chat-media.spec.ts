@@ -155,7 +155,7 @@ test('a file whose upload fails is marked failed with an error, and the red mark
   await expect(chen.getByTestId('file-card').filter({ hasText: '重试.txt' })).toBeVisible();
 });
 
-test('a pasted file and a dropped picture wait in the confirm view; a drop of two files is refused', async () => {
+test('a pasted file and a dropped picture wait in the confirm view', async () => {
   await openPeerChats();
   await lin.getByTestId('chat-editor').evaluate((editor) => {
     const data = new DataTransfer();
@@ -175,10 +175,6 @@ test('a pasted file and a dropped picture wait in the confirm view; a drop of tw
       view.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
     }, files);
   const picture = { name: 'drop.png', base64: png(120, 90).toString('base64'), type: 'image/png' };
-  await drop([picture, picture]);
-  await expect(toast(lin, '暂时支持拖拽一张图片')).toBeVisible();
-  await expect(lin.getByTestId('paste-confirm')).toHaveCount(0);
-
   await drop([picture]);
   await expect(lin.getByTestId('paste-confirm').locator('img')).toBeVisible();
   await lin.getByTestId('paste-send').click();
