@@ -66,6 +66,17 @@ void checkParent(Database &db, qint64 orgId, qint64 departmentId, qint64 parentI
     }
 }
 
+bool isMember(Database &db, qint64 uid, qint64 departmentId)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM department_members WHERE uid = ? AND department_id = ?"), {uid, departmentId})
+        .isValid();
+}
+
+bool organizationExists(Database &db, qint64 orgId)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM organizations WHERE id = ?"), {orgId}).isValid();
+}
+
 void checkUser(Database &db, qint64 uid)
 {
     if (uid != 0 && !userExists(db, uid))
@@ -90,11 +101,10 @@ void tell(ServerContext &c, Transaction &tx, qint64 orgId, const QString &action
 
 HttpResponse renameOrganization(ServerContext &c, HttpRequest &request)
 {
-    requireAdmin(c.config, request);
     const qint64 orgId = pathId(request, 0, "id");
     const QString name = nameOrFail(JsonBody(request));
     Transaction tx(c.db);
-    if (!c.db.scalar(QStringLiteral("SELECT 1 FROM organizations WHERE id = ?"), {orgId}).isValid())
+    if (!organizationExists(c.db, orgId))
         return fail(code::notFound, QStringLiteral("组织不存在"));
     c.db.exec(QStringLiteral("UPDATE organizations SET name = ? WHERE id = ?"), {name, orgId});
     tell(c, tx, orgId, actions::OrganizationRenamed, orgId);
@@ -103,14 +113,13 @@ HttpResponse renameOrganization(ServerContext &c, HttpRequest &request)
 
 HttpResponse addDepartment(ServerContext &c, HttpRequest &request)
 {
-    requireAdmin(c.config, request);
     const qint64 orgId = pathId(request, 0, "id");
     const JsonBody body(request);
     const QString name = nameOrFail(body);
     const qint64 parentId = body.optionalInteger(QStringLiteral("parentId"), 0);
     const qint64 leader = body.optionalInteger(QStringLiteral("leaderUid"), 0);
     Transaction tx(c.db);
-    if (!c.db.scalar(QStringLiteral("SELECT 1 FROM organizations WHERE id = ?"), {orgId}).isValid())
+    if (!organizationExists(c.db, orgId))
         return fail(code::notFound, QStringLiteral("组织不存在"));
     checkParent(c.db, orgId, 0, parentId);
     checkUser(c.db, leader);
@@ -123,7 +132,6 @@ HttpResponse addDepartment(ServerContext &c, HttpRequest &request)
 
 HttpResponse changeDepartment(ServerContext &c, HttpRequest &request)
 {
-    requireAdmin(c.config, request);
     const qint64 id = pathId(request, 0, "id");
     const JsonBody body(request);
     Transaction tx(c.db);
@@ -146,7 +154,6 @@ HttpResponse changeDepartment(ServerContext &c, HttpRequest &request)
 
 HttpResponse removeDepartment(ServerContext &c, HttpRequest &request)
 {
-    requireAdmin(c.config, request);
     const qint64 id = pathId(request, 0, "id");
     Transaction tx(c.db);
     const qint64 orgId = organizationOfDepartment(c.db, id);
@@ -160,7 +167,6 @@ HttpResponse removeDepartment(ServerContext &c, HttpRequest &request)
 
 HttpResponse addMember(ServerContext &c, HttpRequest &request)
 {
-    requireAdmin(c.config, request);
     const qint64 departmentId = pathId(request, 0, "id");
     const JsonBody body(request);
     const qint64 uid = body.id(QStringLiteral("uid"));
@@ -169,7 +175,7 @@ HttpResponse addMember(ServerContext &c, HttpRequest &request)
     const qint64 orgId = organizationOfDepartment(c.db, departmentId);
     if (!userExists(c.db, uid))
         return fail(code::notFound, QStringLiteral("用户不存在"));
-    if (c.db.scalar(QStringLiteral("SELECT 1 FROM department_members WHERE uid = ? AND department_id = ?"), {uid, departmentId}).isValid())
+    if (isMember(c.db, uid, departmentId))
         return fail(code::conflict, QStringLiteral("已在该部门"), 409);
     c.db.exec(QStringLiteral("INSERT INTO department_members (uid, department_id, title) VALUES (?, ?, ?)"),
               {uid, departmentId, title});
@@ -179,12 +185,11 @@ HttpResponse addMember(ServerContext &c, HttpRequest &request)
 
 HttpResponse removeMember(ServerContext &c, HttpRequest &request)
 {
-    requireAdmin(c.config, request);
     const qint64 departmentId = pathId(request, 0, "id");
     const qint64 uid = pathId(request, 1, "uid");
     Transaction tx(c.db);
     const qint64 orgId = organizationOfDepartment(c.db, departmentId);
-    if (!c.db.scalar(QStringLiteral("SELECT 1 FROM department_members WHERE uid = ? AND department_id = ?"), {uid, departmentId}).isValid())
+    if (!isMember(c.db, uid, departmentId))
         return fail(code::notFound, QStringLiteral("不在该部门"));
     c.db.exec(QStringLiteral("DELETE FROM department_members WHERE uid = ? AND department_id = ?"), {uid, departmentId});
     tell(c, tx, orgId, actions::ColleagueRemoved, uid, {uid});   // the one who left is concerned too
@@ -193,13 +198,12 @@ HttpResponse removeMember(ServerContext &c, HttpRequest &request)
 
 HttpResponse retitleMember(ServerContext &c, HttpRequest &request)
 {
-    requireAdmin(c.config, request);
     const qint64 departmentId = pathId(request, 0, "id");
     const qint64 uid = pathId(request, 1, "uid");
     const QString title = JsonBody(request).string(QStringLiteral("title"), maxTitle).trimmed();
     Transaction tx(c.db);
     const qint64 orgId = organizationOfDepartment(c.db, departmentId);
-    if (!c.db.scalar(QStringLiteral("SELECT 1 FROM department_members WHERE uid = ? AND department_id = ?"), {uid, departmentId}).isValid())
+    if (!isMember(c.db, uid, departmentId))
         return fail(code::notFound, QStringLiteral("不在该部门"));
     c.db.exec(QStringLiteral("UPDATE department_members SET title = ? WHERE uid = ? AND department_id = ?"),
               {title, uid, departmentId});
@@ -207,17 +211,26 @@ HttpResponse retitleMember(ServerContext &c, HttpRequest &request)
     return ok();
 }
 
+// Every route here is the operator's: no user session, and the admin check before any of the request is read.
+auto operatorOnly(ServerContext &c, HttpResponse (*handler)(ServerContext &, HttpRequest &))
+{
+    return withContext(c, [handler](ServerContext &context, HttpRequest &request) {
+        requireAdmin(context.config, request);
+        return handler(context, request);
+    });
+}
+
 } // namespace
 
 void registerOrganizationAdminApi(Router &router, ServerContext &c)
 {
-    router.add("PATCH", "/admin/organization/{id}", Access::Public, withContext(c, renameOrganization));
-    router.add("POST", "/admin/organization/{id}/department", Access::Public, withContext(c, addDepartment));
-    router.add("PATCH", "/admin/department/{id}", Access::Public, withContext(c, changeDepartment));
-    router.add("DELETE", "/admin/department/{id}", Access::Public, withContext(c, removeDepartment));
-    router.add("POST", "/admin/department/{id}/member", Access::Public, withContext(c, addMember));
-    router.add("DELETE", "/admin/department/{id}/member/{uid}", Access::Public, withContext(c, removeMember));
-    router.add("PATCH", "/admin/department/{id}/member/{uid}", Access::Public, withContext(c, retitleMember));
+    router.add("PATCH", "/admin/organization/{id}", Access::Public, operatorOnly(c, renameOrganization));
+    router.add("POST", "/admin/organization/{id}/department", Access::Public, operatorOnly(c, addDepartment));
+    router.add("PATCH", "/admin/department/{id}", Access::Public, operatorOnly(c, changeDepartment));
+    router.add("DELETE", "/admin/department/{id}", Access::Public, operatorOnly(c, removeDepartment));
+    router.add("POST", "/admin/department/{id}/member", Access::Public, operatorOnly(c, addMember));
+    router.add("DELETE", "/admin/department/{id}/member/{uid}", Access::Public, operatorOnly(c, removeMember));
+    router.add("PATCH", "/admin/department/{id}/member/{uid}", Access::Public, operatorOnly(c, retitleMember));
 }
 
 } // namespace ovix
