@@ -7,12 +7,13 @@ import { deleteLocalFriend, editUserNameMotto, insertFriend } from './relations'
 import { findApply, insertApply, type Apply } from './applies';
 import { refreshOrg } from './organization';
 import { Action, ActionSet, Format } from '../protocol/codes';
+import type { Emit } from '../bus-events';
 
 export const ACCEPTED_TEXT = '我通过了你的朋友验证请求，现在我们可以开始聊天了';
 
 export interface ContactEventDeps {
   getUserInfo: (id: number) => Promise<{ code?: number; data?: Record<string, unknown> | null } | undefined>;
-  emit: (event: string, payload?: unknown) => void;
+  emit: Emit;
   /** Stores a record as a chat message with its conversation (`handleMessage`). */
   storeMessage: (record: InboundRecord) => Promise<void>;
   /** Recounts the tab badges and/or reloads the conversation list. */
@@ -65,7 +66,7 @@ async function requested(r: InboundRecord, deps: ContactEventDeps, now: () => nu
   await insertApply(id, String(person.name ?? ''), String(r.content ?? ''), timeOf(r, now));
   await deps.refresh({ tabs: true, list: false });
   deps.setApplies(await findApply());
-  deps.emit('newFriend');
+  deps.emit('newFriend', undefined);
 }
 
 /** 106: the person accepted the user's request; the chat opens with their greeting. */

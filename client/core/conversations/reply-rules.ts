@@ -2,22 +2,16 @@
 // when it is "open" on screen, when it raises the badge, mention markers, and the row a first message creates.
 // Pure: the caller reads the rows (party, conversation, route) from the store and writes the result back.
 import { Action, ActionRange } from '../protocol/codes';
+import type { InboundRecord } from '../protocol/inbound-record';
 
 export type ChatType = 'chat' | 'group' | 'system' | 'official';
 
 /** An inbound or sent record, as far as these rules read it. */
-export interface ReplyRecord {
-  id?: number | string;
-  action: string;
-  sender: number | string;
-  receiver?: number | string;
-  extra?: number | string;
-  content?: string;
-  title?: string;
-  age?: number;
-  timestamp?: number;
-  createTime?: number;
-}
+/** What a conversation update reads of an inbound record (or of a row in its shape). */
+export type ReplyRecord = Pick<
+  InboundRecord,
+  'action' | 'sender' | 'receiver' | 'extra' | 'content' | 'title' | 'age' | 'timestamp' | 'createTime'
+> & { id?: InboundRecord['id'] };
 
 /** The chat view's route query, or null when no chat is shown. */
 export interface RoutePath {

@@ -26,48 +26,46 @@ export interface TableSchema {
   indexDefaults?: Record<string, number | string>;
 }
 
-const N = (flags: Omit<Column, 'type'> = {}): Column => ({ type: 'Number', ...flags });
-const S = (flags: Omit<Column, 'type'> = {}): Column => ({ type: 'String', ...flags });
+type NumberColumn = Column & { type: 'Number' };
+type StringColumn = Column & { type: 'String' };
+const N = (flags: Omit<Column, 'type'> = {}): NumberColumn => ({ type: 'Number', ...flags });
+const S = (flags: Omit<Column, 'type'> = {}): StringColumn => ({ type: 'String', ...flags });
 const AUTO_ID = N({ primaryKey: true, autoIncrement: true, notNull: true });
 const ID = N({ primaryKey: true, unique: true });
 const NN = { notNull: true };
 
 const personColumns = { id: ID, name: S(NN), alias: S(), telephone: S(), email: S(), gender: N(), motto: S() };
 
-export const TABLES: TableSchema[] = [
-  {
-    name: 'Emoticons',
+// The tables by name, in the order the store creates them. Not annotated, so each table's columns keep their types
+// for `RowOf`.
+const DEFINITIONS = {
+  Emoticons: {
     columns: { id: ID, description: S(), remove: N(), name: S(), type: N(NN), state: N() },
   },
-  {
-    name: 'EmoticonItems',
+  EmoticonItems: {
     columns: { id: ID, emoticonId: N(NN), name: S(), type: N(NN) },
     indexes: ['emoticonId'],
   },
-  {
-    name: 'Groups',
+  Groups: {
     columns: {
       id: ID, uid: N(NN), name: S(NN), disturb: N(NN), notice: S(), remove: N(), state: N(), createtime: N(),
     },
   },
-  {
-    name: 'Members',
+  Members: {
     columns: {
       id: AUTO_ID, name: S(), uid: N(NN), groupId: N(NN), type: N(), remove: N(NN), alias: S(), createtime: N(),
     },
     uniqueKeys: { pikGidUid: ['groupId', 'uid'] },
     indexes: ['uid'],
   },
-  {
-    name: 'GroupRobots',
+  GroupRobots: {
     columns: {
       id: N({ primaryKey: true, notNull: true }), name: S(), uid: N(NN), uuid: S(NN), groupId: N(NN),
       remove: N(NN), state: N(), webhook: S(), createtime: N(),
     },
     indexes: ['groupId'],
   },
-  {
-    name: 'Replys',
+  Replys: {
     columns: {
       id: AUTO_ID, sender: N(NN), receiver: N(NN), type: S(NN), action: S(NN), alias: S(), age: N(), motto: S(),
       messageId: N(), name: S(), notice: S(), uid: N(), account: S(), greet: S(), description: S(), webhook: S(),
@@ -78,8 +76,7 @@ export const TABLES: TableSchema[] = [
     indexes: ['sender', 'messageId', ['receiver', 'top', 'updatetime']],
     indexDefaults: { top: 0, updatetime: 0 },
   },
-  {
-    name: 'Messages',
+  Messages: {
     columns: {
       id: AUTO_ID, isLocal: N(), messageId: N({ unique: true }), uuid: S(), appendixId: N(), type: S(),
       action: S(NN), callTime: S(), name: S(NN), quote: S(), alias: S(), age: N(), ageBegineTime: N(),
@@ -96,93 +93,94 @@ export const TABLES: TableSchema[] = [
     ],
     indexDefaults: { type: '', unread: 0, timestamp: 0 },
   },
-  {
-    name: 'Chatappendixs',
+  Chatappendixs: {
     columns: { id: AUTO_ID, uuid: S(), content: S() },
     indexes: ['uuid'],
   },
-  {
-    name: 'Disturbs',
+  Disturbs: {
     columns: { id: AUTO_ID, targetId: N(), type: N() },
     indexes: ['targetId', 'type'],
   },
-  {
-    name: 'Officials',
+  Officials: {
     columns: {
       id: ID, account: S(NN), name: S(NN), description: S(), greet: S(), webhook: S(), website: S(), remove: N(),
       disturb: N(NN),
     },
   },
-  {
-    name: 'OfficialMenus',
+  OfficialMenus: {
     columns: { id: ID, serverId: N(NN), name: S(NN), sort: N(), type: N() },
     indexes: ['serverId'],
   },
-  { name: 'Organizations', columns: { id: ID, remove: N(), name: S(NN) } },
-  {
-    name: 'Departments',
+  Organizations: { columns: { id: ID, remove: N(), name: S(NN) } },
+  Departments: {
     columns: { id: ID, organizationId: N(NN), remove: N(), parentId: N(), name: S(), leaderUid: N(NN) },
     indexes: ['organizationId', 'parentId'],
   },
-  {
-    name: 'DepartmentMembers',
+  DepartmentMembers: {
     columns: {
       id: ID, remove: N(), departmentId: N(NN), organizationId: N(NN), organizationName: S(), departName: S(),
       title: S(NN), uid: N(NN),
     },
     indexes: ['uid', 'departmentId', 'organizationId'],
   },
-  {
-    name: 'Users',
+  Users: {
     columns: {
       id: ID, name: S(NN), alias: S(), telephone: S(), email: S(), gender: N(), remove: N(), motto: S(),
       organizationId: N(), disturb: N(NN),
     },
   },
-  { name: 'Friends', columns: { ...personColumns } },
-  { name: 'OrgRelations', columns: { ...personColumns, organizationId: N() } },
-  { name: 'Boths', columns: { ...personColumns, organizationId: N() } },
-  {
-    name: 'MomentPermision',
+  Friends: { columns: { ...personColumns } },
+  OrgRelations: { columns: { ...personColumns, organizationId: N() } },
+  Boths: { columns: { ...personColumns, organizationId: N() } },
+  MomentPermision: {
     columns: { id: AUTO_ID, type: N(NN), targetId: N(NN) },
     uniqueKeys: { typeId: ['type', 'targetId'] },
   },
-  {
-    name: 'News',
+  News: {
     columns: {
       id: ID, name: S(NN), status: N(NN), createtime: N(), updatetime: N(), content: S(), unread: N(),
     },
     indexes: ['unread'],
   },
-  {
-    name: 'Calls',
+  Calls: {
     columns: {
       id: AUTO_ID, receiver: N(), sender: N(), video: N(), audio: N(), content: S(), memberList: S(), action: S(),
       format: N(), unread: N(), extra: S(), callTime: S(), createTime: N(),
     },
     indexes: ['createTime'],
   },
-  {
-    name: 'Moments',
+  Moments: {
     columns: { id: ID, content: S(), metadata: S(), text: S(), type: N(), uid: N(), createTime: N() },
     indexes: ['uid', 'createTime'],
   },
-  {
-    name: 'Comments',
+  Comments: {
     columns: {
       id: ID, content: S(), deleted: N(), momentId: N(), type: N(), uid: N(), parentId: N(), createTime: N(),
     },
     indexes: ['momentId'],
   },
-  {
-    name: 'MomentRecords',
+  MomentRecords: {
     columns: {
       id: ID, sender: S(), format: S(), unread: N(), isMe: N(), uid: N(), receiver: S(), action: S(),
       content: S(), extra: S(), title: S(), timestamp: N(),
     },
     indexes: ['unread'],
   },
-];
+} satisfies Record<string, Omit<TableSchema, 'name'>>;
+
+export type TableName = keyof typeof DEFINITIONS;
+type ColumnsOf<T extends TableName> = (typeof DEFINITIONS)[T]['columns'];
+type ValueOf<C> = C extends { type: 'Number' } ? number : string;
+
+/**
+ * A stored row of a table as its schema declares it: every declared column with its type (absent until
+ * written), and whatever else was stored with the row (rows are stored whole).
+ */
+export type RowOf<T extends TableName> = { [K in keyof ColumnsOf<T>]?: ValueOf<ColumnsOf<T>[K]> } & {
+  [undeclared: string]: unknown;
+};
+
+export const TABLES: TableSchema[] = Object.entries(DEFINITIONS).map(([name, table]) => ({ name, ...table }));
 
 export const TABLE_NAMES = TABLES.map((t) => t.name);
 

@@ -13,6 +13,7 @@ import type { InboundRecord } from './message-row';
 import type { RoutePath } from '../conversations/reply-rules';
 import type { Refresher } from './refresh';
 import { Action } from '../protocol/codes';
+import type { Emit } from '../bus-events';
 
 export interface Envelope {
   code?: number;
@@ -28,7 +29,7 @@ export interface DispatcherDeps {
     lookupOffline: () => Promise<Envelope>;
     fetchUserName?: FetchUserName;
   };
-  emit: (event: string, payload?: unknown) => void;
+  emit: Emit;
   refresher: Refresher;
   /** Failed attempts per record; in memory unless the window gives one that outlives a reload. */
   ledger?: DeliveryLedger;

@@ -6,6 +6,7 @@ import type { RoutePath } from '../conversations/reply-rules';
 import type { InboundRecord } from './message-row';
 import { noteReceipts } from './early-receipts';
 import { Action, Format } from '../protocol/codes';
+import type { Emit } from '../bus-events';
 
 export const RECALLED_TEXT = '撤回了一条消息';
 
@@ -13,7 +14,7 @@ export interface EventContext {
   userId: number;
   route: RoutePath | null | undefined;
   now: () => number;
-  emit: (event: string, payload: unknown) => void;
+  emit: Emit;
 }
 
 /** Server ids from a comma-separated list; anything that is not an id is left out. */

@@ -36,7 +36,8 @@ export interface MessageAnnouncement {
 export interface LandingDeps {
   session: () => Me | null;
   route: () => RoutePath | null | undefined;
-  emit: (event: string, payload: MessageAnnouncement) => void;
+  /** Announces landed rows (the bus's `emit`, which the dispatcher hands on). */
+  emit: (event: 'updateMessageList', payload: MessageAnnouncement) => void;
   refresher: Pick<Refresher, 'request'>;
   fetchUserName?: FetchUserName;
   now?: () => number;

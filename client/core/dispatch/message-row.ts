@@ -2,7 +2,7 @@
 // display name and remark name of the author, the quoted message and the defaults of the bookkeeping columns.
 import { chatType, type ChatType } from '../conversations/reply-rules';
 import { parseJsonObject, textField } from '../view/types';
-import type { InboundRecord } from '../protocol/codec';
+import type { InboundRecord } from '../protocol/inbound-record';
 import { Action, Format } from '../protocol/codes';
 
 export type { InboundRecord };

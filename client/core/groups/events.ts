@@ -31,6 +31,7 @@ import {
 } from './texts';
 import { idList } from '../dispatch/events';
 import { Action, ActionSet, Format } from '../protocol/codes';
+import type { Emit } from '../bus-events';
 
 type Envelope = { code?: number; data?: unknown } | undefined;
 
@@ -38,7 +39,7 @@ export interface GroupEventDeps {
   userId: () => number | null;
   getGroup: (id: number) => Promise<Envelope>;
   getUserInfo: (id: number) => Promise<Envelope>;
-  emit: (event: string, payload?: unknown) => void;
+  emit: Emit;
   /** Stores a record as a message of its conversation, creating or raising it (`handleMessage`). */
   storeMessage: (record: InboundRecord) => Promise<void>;
   refresh: () => Promise<void> | void;

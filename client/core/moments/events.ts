@@ -3,6 +3,7 @@
 import type { InboundRecord } from '../dispatch/message-row';
 import { deleteMoment, insertFzList, insertMomentRecords, type Comment, type Moment, type MomentRecord } from './local';
 import { Action, ActionRange } from '../protocol/codes';
+import type { Emit } from '../bus-events';
 
 interface Answer<T> {
   code?: number;
@@ -12,7 +13,7 @@ interface Answer<T> {
 export interface MomentEventDeps {
   getFzD: (id: string) => Promise<Answer<Moment> | undefined>;
   getFzCom: (id: string) => Promise<Answer<Comment> | undefined>;
-  emit: (event: string, payload?: unknown) => void;
+  emit: Emit;
   now?: () => number;
 }
 

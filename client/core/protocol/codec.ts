@@ -17,26 +17,9 @@ export const DATA_HEADER_LENGTH = 1;
 export const FrameType = { PONG: 0, PING: 1, MESSAGE: 2, SENT_BODY: 3, REPLY_BODY: 4 } as const;
 export const PONG_BODY = new Uint8Array([0x50, 0x4f, 0x4e, 0x47]);
 
-/**
- * An inbound record: a pushed `Message` (every field present, missing ones at their defaults) or an entry of the
- * offline list (the server's JSON, which may carry `createTime` instead of `timestamp`). Ids travel as decimal
- * text. The dispatcher adds fields of its own while it works (`age`, `unread`, `isMe`, ...).
- */
-export interface InboundRecord {
-  id: number | string;
-  action: string;
-  content?: string;
-  sender: number | string;
-  receiver?: number | string;
-  extra?: number | string;
-  title?: string;
-  format?: number | string;
-  timestamp?: number | string;
-  createTime?: number | string;
-  /** Set from the title for burn-after-reading messages. */
-  age?: number;
-  [field: string]: unknown;
-}
+import type { InboundRecord } from './inbound-record';
+
+export type { InboundRecord };
 
 /** A decoded `Message` frame: the nine fields, all present. */
 export interface PushedMessage extends InboundRecord {

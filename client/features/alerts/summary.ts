@@ -5,15 +5,10 @@ import { shownName } from '@/core/contacts/shown-name';
 import { parseJsonObject, textField } from '@/core/view/types';
 import { siteinfo } from '@/features/rest/siteinfo';
 import { Action, Format } from '@/core/protocol/codes';
+import type { InboundRecord } from '@/core/protocol/inbound-record';
 
-export interface AlertMessage {
-  action: string;
-  sender: string | number;
-  format?: string | number;
-  content?: string;
-  title?: string;
-  extra?: string | number;
-}
+/** What an alert reads of an inbound record. */
+export type AlertMessage = Pick<InboundRecord, 'action' | 'sender' | 'format' | 'content' | 'title' | 'extra'>;
 
 export interface ChatRoute {
   name: 'microChat' | 'groupChat';

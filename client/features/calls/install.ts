@@ -5,7 +5,6 @@ import { dispatcher } from '@/features/conversations/dispatch';
 import { bus } from '@/features/shell/bus';
 import { store } from '@/store';
 import { busyCall } from './api';
-import { stopRing } from './tones';
 import { singleCall } from './single/single-call';
 import { groupBusy } from './group/api';
 import { groupCall } from './group/group-call';
@@ -35,7 +34,6 @@ const groupKind = (payload: unknown): GroupKind =>
 
 export function installCalls(): void {
   dispatcher.onCall((record) => checkCall(record as CallRecord));
-  bus.on('closeMusic', () => stopRing());
   bus.on('callRtcBus', (payload) => {
     const { rtcType, userId } = (payload ?? {}) as { rtcType?: string; userId?: unknown };
     const peer = Number(userId);

@@ -46,7 +46,7 @@ export function ring(kind: string): void {
   }, TONE_DELAY_MS);
 }
 
-/** `closeMusic`. */
+/** Stops the ringtone. */
 export function stopRing(): void {
   silence();
 }

@@ -4,13 +4,13 @@ import { contactEventHandlers } from '@/core/contacts/events';
 import { dispatcher, refresher } from '@/features/conversations/dispatch';
 import { getUserInfo } from '@/features/rest/api/contacts';
 import { getDataSecond, getInfo } from '@/features/login/api';
-import { bus } from '@/features/shell/bus';
+import { announce } from '@/features/shell/bus';
 import { store } from '@/store';
 
 export function installContacts(): void {
   const handlers = contactEventHandlers({
     getUserInfo: (id) => getUserInfo(id),
-    emit: (event, payload) => bus.emit(event, payload),
+    emit: announce,
     storeMessage: (record) => dispatcher.handleMessages([record]),
     refresh: (what) => refresher.request({ tabs: Boolean(what.tabs), list: Boolean(what.list) }),
     setApplies: (applies) => store.commit('user/SET_APPLY', applies),

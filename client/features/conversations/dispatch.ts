@@ -4,7 +4,7 @@ import { createLedger, Dispatcher, Refresher } from '@/core/dispatch';
 import type { RoutePath } from '@/core/conversations/reply-rules';
 import { lookupOffline, receiveAll, receiveMessage } from '@/features/rest/api/message';
 import { getUserInfo } from '@/features/login/api';
-import { bus } from '@/features/shell/bus';
+import { announce, bus } from '@/features/shell/bus';
 import { utils } from '@/features/shell/utils';
 import { onAccountDisabled, onLoggedInElsewhere } from '@/features/shell/session';
 import { notifyNewMessage } from '@/features/alerts/notify';
@@ -49,7 +49,7 @@ export const dispatcher = new Dispatcher({
       return answer?.code === 200 && answer.data?.name ? String(answer.data.name) : null;
     },
   },
-  emit: (event, payload) => bus.emit(event, payload),
+  emit: announce,
   refresher,
   ledger: createLedger({
     get: () => localStorage.getItem(LEDGER_KEY),

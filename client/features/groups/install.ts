@@ -3,14 +3,14 @@ import { groupEventHandlers } from '@/core/groups/events';
 import { currentSession, dispatcher, refresher } from '@/features/conversations/dispatch';
 import { getGroup } from '@/features/rest/api/groups';
 import { getUserInfo } from '@/features/rest/api/contacts';
-import { bus } from '@/features/shell/bus';
+import { announce } from '@/features/shell/bus';
 
 export function installGroups(): void {
   const handlers = groupEventHandlers({
     userId: () => currentSession()?.userId ?? null,
     getGroup: (id) => getGroup(id),
     getUserInfo: (id) => getUserInfo(id),
-    emit: (event, payload) => bus.emit(event, payload),
+    emit: announce,
     storeMessage: (record) => dispatcher.handleMessages([record]),
     refresh: () => refresher.request({ tabs: true, list: true }),
   });

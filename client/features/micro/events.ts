@@ -4,6 +4,7 @@ import type { InboundRecord } from '@/core/dispatch/message-row';
 import type { EventHandler } from '@/core/dispatch/dispatcher';
 import { toAccount, type Account } from './officials';
 import { Action } from '@/core/protocol/codes';
+import type { Emit } from '@/core/bus-events';
 
 export interface MicroEventDeps {
   isFollowed: (id: number) => Promise<boolean>;
@@ -11,7 +12,7 @@ export interface MicroEventDeps {
   storeMessage: (record: InboundRecord) => Promise<void>;
   getDetail: (id: number) => Promise<{ code?: number; data?: unknown } | undefined>;
   editMicro: (id: number, fields: Partial<Account>) => Promise<void>;
-  emit: (event: string, payload?: unknown) => void;
+  emit: Emit;
 }
 
 export function microEventHandlers(deps: MicroEventDeps): Record<string, EventHandler> {

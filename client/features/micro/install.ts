@@ -1,7 +1,7 @@
 // Wires the service-account records of the push stream to this window's dispatcher, REST client and bus.
 import { dispatcher } from '@/features/conversations/dispatch';
 import { getOfficalDetail } from '@/features/rest/api/favorites';
-import { bus } from '@/features/shell/bus';
+import { announce } from '@/features/shell/bus';
 import { microEventHandlers } from './events';
 import { editMicro, findOfficial } from './officials';
 import { followSettled } from './actions';
@@ -15,7 +15,7 @@ export function installMicro(): void {
     storeMessage: (record) => dispatcher.handleMessages([record]),
     getDetail: (id) => getOfficalDetail(id),
     editMicro,
-    emit: (event, payload) => bus.emit(event, payload),
+    emit: announce,
   });
   for (const [action, handler] of Object.entries(handlers)) dispatcher.onEvent(action, handler);
 }

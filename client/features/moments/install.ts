@@ -3,14 +3,14 @@
 import { deleteMomentRecords, momentEventHandlers } from '@/core/moments';
 import { dispatcher } from '@/features/conversations/dispatch';
 import { getFzCom, getFzD } from '@/features/rest/api/moments';
-import { bus } from '@/features/shell/bus';
+import { announce, bus } from '@/features/shell/bus';
 import { momentBadge, recountMoments } from './badge';
 
 export function installMoments(): void {
   const handlers = momentEventHandlers({
     getFzD: (id) => getFzD(id) as never,
     getFzCom: (id) => getFzCom(id) as never,
-    emit: (event, payload) => bus.emit(event, payload),
+    emit: announce,
   });
   for (const [action, handler] of Object.entries(handlers)) dispatcher.onEvent(action, handler);
 
@@ -19,7 +19,7 @@ export function installMoments(): void {
     if (type === 'del' && message?.content) await deleteMomentRecords(message.content).catch(() => 0);
     await recountMoments();
   });
-  bus.on('deleteMyMonentRecordss', () => {
+  bus.on('momentNoticesCleared', () => {
     momentBadge.number = 0;
   });
 }

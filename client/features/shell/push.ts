@@ -1,6 +1,6 @@
 // The shell's view of the push connection: started with the logged-in session, stopped before any session ends.
 // The connection and its frame codec are fetched when a session starts, so the login page never loads them.
-import type { InboundRecord } from '@/core/protocol/codec';
+import type { InboundRecord } from '@/core/protocol/inbound-record';
 import { store } from '@/store';
 
 let core: Promise<typeof import('@/core/push')> | null = null;

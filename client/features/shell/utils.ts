@@ -3,7 +3,7 @@
 import { checkTel } from '@/features/login/checks';
 import { store } from '@/store';
 import { lookupOffline } from '@/features/rest/api/message';
-import type { InboundRecord } from '@/core/protocol/codec';
+import type { InboundRecord } from '@/core/protocol/inbound-record';
 import { copyAndTell } from './copy-text';
 
 export type { InboundRecord };

@@ -6,15 +6,20 @@ import { inAuxiliaryWindow, isInDesktopHost } from '@/features/host/bridge';
 import * as api from '@/features/login/api';
 import type { Envelope, UserRecord } from '@/features/login/api';
 import { closeUserDatabase } from '@/features/shell/database';
+import type { RowOf } from '@/core/db/schema';
+import type { Apply } from '@/core/contacts/applies';
 
 export interface UserState {
   isLogin: boolean;
   user: UserRecord | null;
   token: string | null;
-  replyList: unknown[];
-  friends: unknown[];
-  applyFriend: unknown[];
-  microServerList: unknown[];
+  /** The conversation list: Replys rows joined with their latest message (columns prefixed "Messages"). */
+  replyList: RowOf<'Replys'>[];
+  friends: RowOf<'Friends'>[];
+  /** The friend requests (News rows). */
+  applyFriend: Apply[];
+  /** The followed service accounts. */
+  microServerList: RowOf<'Officials'>[];
   routePath: Record<string, unknown>;
   aliasMap: Record<string, string>;
   memberAlias: Record<string, string>;
@@ -91,15 +96,15 @@ export const user: Module<UserState, unknown> = {
       state.isEnter = Boolean(value);
     },
     SET_RTC_TIME: (state, v: string) => void (state.rtcTime = v),
-    SET_REPLYLIST: (state, v: unknown[]) => void (state.replyList = v),
+    SET_REPLYLIST: (state, v: RowOf<'Replys'>[]) => void (state.replyList = v),
     SET_CHATNUMBER: (state, v: number) => void (state.chatNumber = v),
     SET_BOOKNUMBER: (state, v: number) => void (state.bookNumber = v),
-    SET_FRIENDLIST: (state, v: unknown[]) => void (state.friends = v),
-    SET_APPLY: (state, v: unknown[]) => void (state.applyFriend = v),
+    SET_FRIENDLIST: (state, v: RowOf<'Friends'>[]) => void (state.friends = v),
+    SET_APPLY: (state, v: Apply[]) => void (state.applyFriend = v),
     SET_ALIAS: (state, v: Record<string, string>) => void (state.aliasMap = v),
     SET_MEMBERALIAS: (state, v: Record<string, string>) => void (state.memberAlias = v),
     SET_GROUPNICKNAMES: (state, v: Record<string, Record<string, string>>) => void (state.groupNicknames = v),
-    SET_MICRO: (state, v: unknown[]) => void (state.microServerList = v),
+    SET_MICRO: (state, v: RowOf<'Officials'>[]) => void (state.microServerList = v),
     SET_ROUTEPATH: (state, v: Record<string, unknown>) => void (state.routePath = v),
     SET_ONLINE: (state, v: boolean) => void (state.onLine = v),
     SET_CALLID: (state, v: number) => void (state.callId = v),

@@ -1,18 +1,6 @@
 // Message endpoints: sending, recall, typing, history, offline list, acknowledgements and read reports.
 import { request } from '../request';
-
-export interface InboundRecordWire {
-  id: number | string;
-  action: string;
-  content: string;
-  sender: string;
-  receiver: string;
-  extra: string;
-  title: string;
-  format: string;
-  timestamp?: number;
-  createTime?: number;
-}
+import type { InboundRecord } from '@/core/protocol/inbound-record';
 
 const enc = encodeURIComponent;
 
@@ -22,7 +10,7 @@ export const messageForward = (data: object) => request({ url: '/message/forward
 export const revokeMsg = (id: number | string, action: string) =>
   request({ url: `/message/revoke/${enc(String(id))}?action=${enc(action)}`, method: 'delete' });
 export const entering = (uid: number | string) => request({ url: '/message/typing', method: 'post', params: { uid } });
-export const lookupOffline = () => request<InboundRecordWire[]>({ url: '/message/lookup/offline', method: 'get' });
+export const lookupOffline = () => request<InboundRecord[]>({ url: '/message/lookup/offline', method: 'get' });
 export const lookupP2p = (params: { id: number | string; fromId?: number }) =>
   request({ url: '/message/lookup/p2p', method: 'get', params });
 export const lookupGroup = (params: { id: number | string; fromId?: number }) =>
