@@ -34,5 +34,8 @@ export type CoreEvents = {
   updateMomentNumber: { message: { content?: string }; type?: 'del' };
 };
 
-/** How the messaging core announces: the bus's `emit`, handed in by the app. */
-export type Emit = <K extends keyof CoreEvents>(event: K, payload: CoreEvents[K]) => void;
+/**
+ * How the messaging core announces: the bus's `emit`, handed in by the app. The payload is optional in the type
+ * only so that an event without one (`newFriend`) is emitted bare; every other event is emitted with its payload.
+ */
+export type Emit = <K extends keyof CoreEvents>(event: K, payload?: CoreEvents[K]) => void;

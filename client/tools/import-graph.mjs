@@ -1,12 +1,13 @@
 #!/usr/bin/env node
-// Prints the client's import graph in the figures a reviewer asks for: imports from core into features,
+// Prints the client's import graph in the figures a reviewer asks for: imports from core into features (and
+// into anything else outside core),
 // import cycles between files, and the source files longer than 400 lines.
 // Usage: node tools/import-graph.mjs [--json]
 import { readFileSync, readdirSync, statSync, existsSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+export const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const skip = new Set(['node_modules', 'dist', 'tools', 'public', 'static', 'assets']);
 
 function sources(dir, out = []) {
@@ -21,7 +22,9 @@ function sources(dir, out = []) {
   return out;
 }
 
-const specifier = /(?:import|export)\s[^'"]*?from\s*['"]([^'"]+)['"]|import\s*\(\s*['"]([^'"]+)['"]\s*\)|import\s+['"]([^'"]+)['"]/g;
+// Static imports and re-exports (1: `import type` / `export type`, which vanish at run time), dynamic imports (3)
+// and side-effect imports (4).
+const specifier = /(?:import|export)\s+(type\s)?[^'"]*?from\s*['"]([^'"]+)['"]|import\s*\(\s*['"]([^'"]+)['"]\s*\)|import\s+['"]([^'"]+)['"]/g;
 
 function resolveImport(from, spec) {
   let base;
@@ -34,19 +37,25 @@ function resolveImport(from, spec) {
   return null;
 }
 
+/** Every file's imports; `runtime` leaves out type-only and dynamic ones, which cannot take part in a load cycle. */
 export function importGraph() {
   const files = sources(root);
   const graph = new Map();
+  const runtime = new Map();
   for (const file of files) {
     const text = readFileSync(file, 'utf8');
     const targets = new Set();
+    const loaded = new Set();
     for (const match of text.matchAll(specifier)) {
-      const target = resolveImport(file, match[1] ?? match[2] ?? match[3]);
-      if (target) targets.add(target);
+      const target = resolveImport(file, match[2] ?? match[3] ?? match[4]);
+      if (!target) continue;
+      targets.add(target);
+      if (!match[1] && !match[3]) loaded.add(target);
     }
     graph.set(file, targets);
+    runtime.set(file, loaded);
   }
-  return graph;
+  return { graph, runtime };
 }
 
 const rel = (file) => relative(root, file);
@@ -87,28 +96,38 @@ function cycles(graph) {
 }
 
 function report() {
-  const graph = importGraph();
+  const { graph, runtime } = importGraph();
   const coreToFeatures = [];
+  const coreOutward = [];
   for (const [file, targets] of graph) {
     if (!rel(file).startsWith('core/') || isTest(file)) continue;
     for (const target of targets) {
-      if (!rel(target).startsWith('core/')) coreToFeatures.push(`${rel(file)} -> ${rel(target)}`);
+      if (rel(target).startsWith('features/')) coreToFeatures.push(`${rel(file)} -> ${rel(target)}`);
+      else if (!rel(target).startsWith('core/')) coreOutward.push(`${rel(file)} -> ${rel(target)}`);
     }
   }
   const long = [...graph.keys()]
     .map((file) => ({ file: rel(file), lines: readFileSync(file, 'utf8').split('\n').length - 1 }))
     .filter((entry) => entry.lines > 400)
     .sort((a, b) => b.lines - a.lines);
-  const found = cycles(graph);
-  const result = { files: graph.size, coreOutward: coreToFeatures.sort(), cycles: found, longFiles: long };
+  const found = cycles(runtime);
+  const result = {
+    files: graph.size,
+    coreToFeatures: coreToFeatures.sort(),
+    coreToOther: coreOutward.sort(),
+    cycles: found,
+    longFiles: long,
+  };
   if (process.argv.includes('--json')) {
     console.log(JSON.stringify(result, null, 2));
     return;
   }
   console.log(`files: ${result.files}`);
-  console.log(`core -> outside core: ${coreToFeatures.length}`);
-  for (const edge of result.coreOutward) console.log(`  ${edge}`);
-  console.log(`cycles (strongly connected groups of files): ${found.length}`);
+  console.log(`core -> features: ${coreToFeatures.length}`);
+  for (const edge of result.coreToFeatures) console.log(`  ${edge}`);
+  console.log(`core -> elsewhere outside core (config, store, app): ${coreOutward.length}`);
+  for (const edge of result.coreToOther) console.log(`  ${edge}`);
+  console.log(`cycles of static value imports (strongly connected groups of files): ${found.length}`);
   for (const group of found) console.log(`  [${group.length}] ${group.join(', ')}`);
   console.log(`files over 400 lines: ${long.length}`);
   for (const entry of long) console.log(`  ${entry.lines} ${entry.file}`);

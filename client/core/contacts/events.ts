@@ -14,7 +14,7 @@ export const ACCEPTED_TEXT = '我通过了你的朋友验证请求，现在我�
 export interface ContactEventDeps {
   getUserInfo: (id: number) => Promise<{ code?: number; data?: Record<string, unknown> | null } | undefined>;
   emit: Emit;
-  /** Stores a record as a chat message with its conversation (`handleMessage`). */
+  /** Stores a record as a chat message with its conversation (`Landing.landRecords`). */
   storeMessage: (record: InboundRecord) => Promise<void>;
   /** Recounts the tab badges and/or reloads the conversation list. */
   refresh: (what: { tabs?: boolean; list?: boolean }) => Promise<void> | void;
@@ -66,7 +66,7 @@ async function requested(r: InboundRecord, deps: ContactEventDeps, now: () => nu
   await insertApply(id, String(person.name ?? ''), String(r.content ?? ''), timeOf(r, now));
   await deps.refresh({ tabs: true, list: false });
   deps.setApplies(await findApply());
-  deps.emit('newFriend', undefined);
+  deps.emit('newFriend');
 }
 
 /** 106: the person accepted the user's request; the chat opens with their greeting. */

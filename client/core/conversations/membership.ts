@@ -26,7 +26,7 @@ export function inConversation(m: StoredMessage, kind: ChatType, partyId: number
 }
 
 /**
- * The conversation's badge (`setReplyBadge`): its unread messages from the party (groups: from members other
+ * The conversation's badge: its unread messages from the party (groups: from members other
  * than the user).
  */
 export function conversationUnreadCount(

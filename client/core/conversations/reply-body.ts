@@ -7,7 +7,7 @@ import {
   mentionMarker,
   mentionsUser,
   recordTime,
-  type ReplyRecord,
+  type ConversationUpdate,
   type RoutePath,
 } from './reply-rules';
 import { Action, ActionRange } from '../protocol/codes';
@@ -47,7 +47,7 @@ export const CONVERSATION_ACTION = {
 } as const;
 
 export function replyBody(
-  r: ReplyRecord,
+  r: ConversationUpdate,
   partyId: number,
   userId: number,
   ctx: { route: RoutePath | null | undefined; userName: string; rows: PartyRows },

@@ -3,12 +3,12 @@ import { tabBadges, rowBadge } from './badges';
 import { groupAvatarColumns, groupAvatarMembers, sortReplys } from './list';
 import { readReport, unreadFromOthers } from './read-report';
 import { replyBody } from './reply-body';
-import { addMentionMarker, chatType, planReplyUpdate, type ReplyRecord } from './reply-rules';
+import { addMentionMarker, chatType, planReplyUpdate, type ConversationUpdate } from './reply-rules';
 import { hitRoute } from './search';
 
 const me = { userId: 1, userName: '我' };
-const chatMsg: ReplyRecord = { id: 500, action: '0', sender: 2, receiver: 1, content: 'hi', timestamp: 1000 };
-const groupMsg: ReplyRecord = { id: 600, action: '3', sender: 50, receiver: 1, extra: 2, content: 'hi', timestamp: 2000 };
+const chatMsg: ConversationUpdate = { id: 500, action: '0', sender: 2, receiver: 1, content: 'hi', timestamp: 1000 };
+const groupMsg: ConversationUpdate = { id: 600, action: '3', sender: 50, receiver: 1, extra: 2, content: 'hi', timestamp: 2000 };
 
 describe('chatType', () => {
   it.each([
@@ -20,7 +20,7 @@ describe('chatType', () => {
 });
 
 describe('an incoming record on an existing conversation', () => {
-  it.each<[string, ReplyRecord, { id: number; action: string } | null, boolean]>([
+  it.each<[string, ConversationUpdate, { id: number; action: string } | null, boolean]>([
     ['a peer message in the background counts', chatMsg, null, true],
     ['a message of the open chat does not', chatMsg, { id: 2, action: '0' }, false],
     ['another chat being open does not stop it', chatMsg, { id: 3, action: '0' }, true],
@@ -74,7 +74,7 @@ describe('the row a first message creates', () => {
     });
   });
 
-  it.each<[string, ReplyRecord, number]>([
+  it.each<[string, ConversationUpdate, number]>([
     ['open chat', chatMsg, 0],
     ['sent from another device', { ...chatMsg, action: '109', sender: 1, extra: 2 }, 0],
     ['call signalling', { ...chatMsg, action: '901' }, 0],

@@ -8,7 +8,7 @@ export type ChatType = 'chat' | 'group' | 'system' | 'official';
 
 /** An inbound or sent record, as far as these rules read it. */
 /** What a conversation update reads of an inbound record (or of a row in its shape). */
-export type ReplyRecord = Pick<
+export type ConversationUpdate = Pick<
   InboundRecord,
   'action' | 'sender' | 'receiver' | 'extra' | 'content' | 'title' | 'age' | 'timestamp' | 'createTime'
 > & { id?: InboundRecord['id'] };
@@ -29,29 +29,29 @@ export function chatType(action: number | string): ChatType {
   return 'chat';
 }
 
-export function recordTime(r: ReplyRecord): number {
+export function recordTime(r: ConversationUpdate): number {
   return Number(r.timestamp ?? r.createTime ?? 0) || 0;
 }
 
 /** The record's conversation is on screen: same action and the route's id is the record's sender. */
-export function isOpen(r: ReplyRecord, route: RoutePath | null | undefined): boolean {
+export function isOpen(r: ConversationUpdate, route: RoutePath | null | undefined): boolean {
   return !!route && String(route.action) === String(r.action) && String(route.id) === String(r.sender);
 }
 
 /** For badges, a robot message (action 4) is open whenever its group is shown, although the route says "3". */
-export function isOpenForBadge(r: ReplyRecord, route: RoutePath | null | undefined): boolean {
+export function isOpenForBadge(r: ConversationUpdate, route: RoutePath | null | undefined): boolean {
   if (!route || String(route.id) !== String(r.sender)) return false;
   return String(route.action) === String(r.action) || String(r.action) === Action.RobotMessage;
 }
 
 /** Written by someone else: for groups the member in `extra`, otherwise the sender. */
-export function isFromOtherParty(r: ReplyRecord, userId: number): boolean {
+export function isFromOtherParty(r: ConversationUpdate, userId: number): boolean {
   const author = chatType(r.action) === 'group' ? r.extra : r.sender;
   return Number(author) !== Number(userId);
 }
 
 /** The message mentions the user: "@" + the user's name in the content, or "atAll" in the title. */
-export function mentionsUser(r: ReplyRecord, userName: string): boolean {
+export function mentionsUser(r: ConversationUpdate, userName: string): boolean {
   const byName = !!userName && String(r.content ?? '').includes(`@${userName}`);
   return byName || String(r.title ?? '').includes('atAll');
 }
@@ -84,15 +84,15 @@ export function addMentionMarker(symbols: string | undefined, memberId: number |
   return JSON.stringify(markers);
 }
 
-/** What an incoming record does to an existing conversation (the second half of `isReply`). */
+/** What an incoming record does to an existing conversation (the second half of `applyReplies`). */
 export interface ReplyUpdatePlan {
-  /** Recount the conversation's badge (`setReplyBadge`). */
+  /** Recount the conversation's badge (`conversationUnreadCount`). */
   recountBadge: boolean;
   /** New `symbols` text when a mention marker was added. */
   symbols?: string;
   /** Clear `remove`: a new message brings a removed conversation back. */
   clearRemove: boolean;
-  /** `updateReplyTime`: the latest message and its time. */
+  /** The latest message and its time. */
   updatetime: number;
   messageId: number;
 }
@@ -106,7 +106,7 @@ export interface ExistingReply {
 
 export function planReplyUpdate(
   reply: ExistingReply,
-  r: ReplyRecord,
+  r: ConversationUpdate,
   ctx: { userId: number; userName: string; route: RoutePath | null | undefined },
 ): ReplyUpdatePlan {
   const action = String(r.action);

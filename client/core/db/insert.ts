@@ -3,7 +3,7 @@
 // would be refused are found beforehand by looking their unique values up in the indexes, so a catch-up of
 // thousands of messages does not pay one request and one promise per row.
 import type { IndexableType } from 'dexie';
-import type { TableHandle } from './baseTable';
+import type { TableHandle } from './base-table';
 import { rowProblem, storableRow, type Row } from './rows';
 import { primaryKeyOf, type TableSchema } from './schema';
 

@@ -1,6 +1,6 @@
 // One service object per table. Views and store helpers call these; each reads and writes the database of
 // the user opened with `initUserDatabase`.
-import { BaseTable } from './baseTable';
+import { BaseTable } from './base-table';
 import {
   DepartmentMembersTable,
   MembersTable,

@@ -1,5 +1,5 @@
 // Table classes with reads of their own, beyond the generic operations of `BaseTable`.
-import { BaseTable, type Condition, type Row } from './baseTable';
+import { BaseTable, type Condition, type Row } from './base-table';
 import { getPageData, pageTransaction, APPENDIX_JOIN, type PageResult } from './paging';
 import type { UpdateValues } from './rows';
 import { select, type JoinSpec } from './query';

@@ -1,9 +1,9 @@
-// Keeping conversations (Replys rows) current as messages are stored (`isReply`), and the coalesced
+// Keeping conversations (Replys rows) current as messages are stored (`applyReplies`), and the coalesced
 // recounts and reloads behind them. Every stored record updates its conversation at once; the badge recount,
 // the tab badges and the list reload that follow are merged, so a burst of records costs one of each.
 import { MessageService, ReplyService, type Row } from '../db';
 import { CONVERSATION_ACTION, replyBody } from '../conversations/reply-body';
-import { chatType, planReplyUpdate, type ChatType, type ReplyRecord, type RoutePath } from '../conversations/reply-rules';
+import { chatType, planReplyUpdate, type ChatType, type ConversationUpdate, type RoutePath } from '../conversations/reply-rules';
 import type { Lookups, Me } from './lookups';
 import { recountAndUpdate } from './bulk';
 import { Action } from '../protocol/codes';
@@ -13,13 +13,13 @@ export interface ConversationContext extends Me {
 }
 
 export interface ReplyTarget {
-  record: ReplyRecord;
+  record: ConversationUpdate;
   /** The other party: the peer, the group, the service account or the system channel. */
   partyId: number;
 }
 
 /** The party and the user of a record (`isReply` arguments): 109 is about the peer in `extra`. */
-export function replyTarget(record: ReplyRecord): ReplyTarget {
+export function replyTarget(record: ConversationUpdate): ReplyTarget {
   const action = String(record.action);
   return { record, partyId: Number(action === Action.OwnChatMessage ? record.extra : record.sender) };
 }
@@ -94,7 +94,7 @@ export async function applyReplies(targets: readonly ReplyTarget[], ctx: Convers
     }
   }
   const written = [...entries.values()].filter((e) => e.row.id !== undefined);
-  // `setReplyBadge` in the same write; the rows it counts are already stored.
+  // The badges are recounted (`recountAndUpdate`) in the same write; the rows it counts are already stored.
   const recounted = written.filter((e) => e.recount);
   const updatesFrom = (badges: number[]) => {
     const badgeOf = new Map(recounted.map((e, i) => [e, badges[i]]));
@@ -123,7 +123,7 @@ export async function openEmptyConversation(kind: ChatType, partyId: number, ctx
   if (!Number.isFinite(partyId)) return false;
   const [existing] = await ReplyService.getTable({ receiver: ctx.userId, type: kind, sender: partyId });
   if (existing) return false;
-  const placeholder: ReplyRecord = { id: 0, action: CONVERSATION_ACTION[kind], sender: partyId, receiver: ctx.userId, extra: ctx.userId, content: '', timestamp: now };
+  const placeholder: ConversationUpdate = { id: 0, action: CONVERSATION_ACTION[kind], sender: partyId, receiver: ctx.userId, extra: ctx.userId, content: '', timestamp: now };
   const body = replyBody(placeholder, partyId, ctx.userId, { route: ctx.route, userName: ctx.userName, rows: await lookups.partyRows(kind, partyId) });
   return (await ReplyService.insert([{ ...body, badge: 0, messageId: 0 }])).length > 0;
 }

@@ -240,7 +240,7 @@ export class Dispatcher {
     if (this.handledEvents.size > SEEN_LIMIT) this.handledEvents.delete(this.handledEvents.values().next().value as string);
   }
 
-  /** `handleMessage` over a run of records: each lands in its conversation, the new rows announced. */
+  /** The product's `handleMessage`, over a run of records: each lands in its conversation (`Landing.landRecords`). */
   async handleMessages(records: readonly InboundRecord[]): Promise<void> {
     await this.landing.landRecords(records);
   }

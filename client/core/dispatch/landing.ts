@@ -4,7 +4,7 @@
 // is stored, the conversation updated, the coalesced list refresh asked for, and the stored row itself
 // announced, so an open chat merges what it is given instead of reading it back.
 import { MessageService, type Row } from '../db';
-import { chatType, type ReplyRecord, type RoutePath } from '../conversations/reply-rules';
+import { chatType, type ConversationUpdate, type RoutePath } from '../conversations/reply-rules';
 import { applyReplies, openEmptyConversation, replyTarget, type ReplyChanges } from './conversations';
 import { Lookups, type FetchUserName, type Me } from './lookups';
 import { assembleMessage, recordTimeOf, storedForm, withAge, type InboundRecord } from './message-row';
@@ -16,8 +16,8 @@ export interface Arrival {
   row: Row;
   /** The party whose conversation it joins: the peer, the group, the service account or the system channel. */
   partyId: number;
-  /** The message as the conversation sees it (`isReply`); without one the conversation is left as it is. */
-  reply?: ReplyRecord;
+  /** The message as the conversation sees it (`applyReplies`); without one the conversation is left as it is. */
+  reply?: ConversationUpdate;
 }
 
 export interface Landed {
@@ -44,7 +44,7 @@ export interface LandingDeps {
 }
 
 /** A stored row as its conversation sees it: the conversation names its latest message by server id. */
-export function replyOfRow(row: Row): ReplyRecord {
+export function replyOfRow(row: Row): ConversationUpdate {
   const text = (v: unknown) => (v === undefined || v === null ? undefined : String(v));
   return {
     id: Number(row.messageId),
@@ -77,7 +77,7 @@ export class Landing {
     const arrivals: Arrival[] = [];
     for (let i = 0; i < records.length; i++) {
       const row = assembleMessage(stored[i], await lookups.authorNames(stored[i]), this.now);
-      const target = replyTarget({ ...withAge(records[i]), timestamp: recordTimeOf(records[i], this.now) } as ReplyRecord);
+      const target = replyTarget({ ...withAge(records[i]), timestamp: recordTimeOf(records[i], this.now) } as ConversationUpdate);
       arrivals.push({ row, partyId: partyId ?? target.partyId, reply: target.record });
     }
     return this.land(arrivals, lookups);

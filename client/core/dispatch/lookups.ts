@@ -113,7 +113,7 @@ export class Lookups {
   }
 
   /**
-   * The author's display and remark names (`getMessageNameAlias`) and the quoted message. A one-to-one author
+   * The author's display and remark names and the quoted message. A one-to-one author
    * missing from Users is asked of the server and, failing that, named by id: the Messages row needs a name and
    * a message must not be dropped for want of one.
    */

@@ -16,7 +16,7 @@ export interface RefreshTarget {
 }
 
 /**
- * `handleTabBarBadge`: unread messages from others in unmuted conversations, and unread friend requests. The
+ * The tab badges: unread messages from others in unmuted conversations, and unread friend requests. The
  * counts are taken from the store's indexes (per kind, less the muted parties' own counts) instead of reading
  * every unread message, so a recount costs the same with ten unread messages or ten thousand.
  */

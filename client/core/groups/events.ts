@@ -40,7 +40,7 @@ export interface GroupEventDeps {
   getGroup: (id: number) => Promise<Envelope>;
   getUserInfo: (id: number) => Promise<Envelope>;
   emit: Emit;
-  /** Stores a record as a message of its conversation, creating or raising it (`handleMessage`). */
+  /** Stores a record as a message of its conversation, creating or raising it (`Landing.landRecords`). */
   storeMessage: (record: InboundRecord) => Promise<void>;
   refresh: () => Promise<void> | void;
   now?: () => number;

@@ -39,7 +39,8 @@ export interface SentBody {
   data?: Record<string, string>;
 }
 
-export interface ReplyRecord {
+/** The server's answer to a request on the push connection: a `ReplyBody` frame. */
+export interface ServerReply {
   key: string;
   code: string;
   message: string;
@@ -50,7 +51,7 @@ export interface ReplyRecord {
 export type ServerFrame =
   | { type: 'ping' }
   | { type: 'message'; message: PushedMessage }
-  | { type: 'reply'; reply: ReplyRecord }
+  | { type: 'reply'; reply: ServerReply }
   | { type: 'ignored' };
 
 function frame(type: number, body: Uint8Array): Uint8Array {
@@ -92,7 +93,7 @@ export function encodeMessage(record: Partial<InboundRecord>): Uint8Array {
 }
 
 /** Builds a server-side `ReplyBody` frame; used by tests and tools that play the server. */
-export function encodeReply(reply: Partial<ReplyRecord>): Uint8Array {
+export function encodeReply(reply: Partial<ServerReply>): Uint8Array {
   const msg: Record<string, unknown> = Object.fromEntries(
     Object.entries(reply).filter(([k, v]) => k !== 'data' && v !== undefined && v !== '' && v !== 0),
   );

@@ -1,6 +1,6 @@
 // The page's push connection and its page-wide helpers.
-import { siteinfo } from '../../features/rest/siteinfo';
-import type { InboundRecord, ReplyRecord } from '../protocol/codec';
+import { siteinfo } from '@/config/siteinfo';
+import type { InboundRecord, ServerReply } from '../protocol/codec';
 import { PushManager, type SocketLike } from './manager';
 
 export * from './manager';
@@ -47,7 +47,7 @@ export interface ConnectSocketOptions {
    * (while the socket was opening or binding) waits in the offline list, so this is the moment to fetch it.
    */
   onBound?: () => void;
-  onReply?: (reply: ReplyRecord) => void;
+  onReply?: (reply: ServerReply) => void;
   onConnectionClosed?: (info: { willRetry: boolean; delayMs?: number }) => void;
 }
 

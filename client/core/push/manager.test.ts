@@ -4,7 +4,7 @@ import { PushManager, type PushHooks, type SocketLike } from './manager';
 import { connectSocket, stopConnect, sendBufferTag, pushUrlWithToken, RUDPushManager } from './index';
 import { BACKOFF_CAP_MS, reconnectDelay } from './backoff';
 import { generateUUID, getBrowser } from './browser';
-import { siteinfo } from '../../features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 
 class FakeSocket implements SocketLike {
   binaryType = 'blob';

@@ -5,7 +5,7 @@ import {
   encodePong,
   encodeSentBody,
   type InboundRecord,
-  type ReplyRecord,
+  type ServerReply,
   type SentBody,
 } from '../protocol/codec';
 import { getBrowser, generateUUID } from './browser';
@@ -32,7 +32,7 @@ export interface SocketLike {
 export interface PushHooks {
   /** The socket opened and no account is stored yet: bind the current user. */
   onConnectFinished?: () => void;
-  onReplyReceived?: (reply: ReplyRecord) => void;
+  onReplyReceived?: (reply: ServerReply) => void;
   onMessageReceived?: (record: InboundRecord) => void;
   /** A connection opened again after a drop (not the first of a start): fetch what was missed meanwhile. */
   onReconnected?: () => void;

@@ -1,7 +1,7 @@
 // Addresses of the media a bubble shows. Keys come from message content (outside input): they are encoded as
 // one path segment. An address in the content is taken as it is only when it points at our own server: a
 // picture from anywhere else would load without a click and tell its owner who read the message, and when.
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 
 export interface MediaSite {
   baseUrl: string;

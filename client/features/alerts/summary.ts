@@ -3,7 +3,7 @@
 import { GroupService, MemberService, OfficialService, UserService } from '@/core/db';
 import { shownName } from '@/core/contacts/shown-name';
 import { parseJsonObject, textField } from '@/core/view/types';
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { Action, Format } from '@/core/protocol/codes';
 import type { InboundRecord } from '@/core/protocol/inbound-record';
 

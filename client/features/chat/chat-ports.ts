@@ -3,9 +3,9 @@ import { messageStore } from '@/core/send/message-store';
 import type { OutgoingRow, SendPorts } from '@/core/send';
 import { messageForward, receiveMessage, revokeMsg, sendGroupMsg, sendMsg } from '@/features/rest/api/message';
 import { request } from '@/features/rest/request';
-import { utils } from '@/features/shell/utils';
 import { dispatcher } from '@/features/conversations/dispatch';
 import { flushOutbox, windowOutbox } from './outbox';
+import { updateReply } from '@/app/messaging';
 
 /** A message queued behind others, or while the push was down, goes out with the next run of the outbox. */
 const outbox = () => {
@@ -32,7 +32,7 @@ export function chatPorts(): SendPorts {
     conversations: {
       // The same landing path as received messages; a sent message raises no badge.
       landChange: (row, party) => dispatcher.landing.landChange(row, party),
-      updateReply: () => utils.updateReply(),
+      updateReply: () => updateReply(),
     },
   };
 }

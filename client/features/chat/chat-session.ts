@@ -6,7 +6,6 @@ import { chatType } from '@/core/conversations/reply-rules';
 import { burnPlaceholder } from '@/core/view/burn';
 import { canLoadOlder, findMessageIndex, mergeMessage, prependPage } from '@/core/view/paging';
 import { store } from '@/store';
-import { utils } from '@/features/shell/utils';
 import {
   GetCurrentReply,
   GetMessageList,
@@ -19,6 +18,7 @@ import {
   type ChatKey,
 } from './chat-data';
 import { Action } from '@/core/protocol/codes';
+import { updateReply } from '@/app/messaging';
 
 export interface ChatState {
   chatid: number;
@@ -93,7 +93,7 @@ export function useChatSession(onScroll: (intent: ScrollIntent) => void) {
     }
     messages.value = list;
     state.reply = await GetCurrentReply(state.chatid, state.chataction);
-    await utils.updateReply();
+    await updateReply();
   }
 
   /** Opens a conversation (or re-opens it around `showId`). */

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { mount } from '@vue/test-utils';
 import MessageText from './MessageText.vue';
-import ReplyPreview from './ReplyPreview.vue';
+import ConversationPreview from './ConversationPreview.vue';
 import EmojiPicker from './EmojiPicker.vue';
 import { emojReplace } from '@/core/view/emoji-codec';
 
@@ -36,11 +36,11 @@ describe('MessageText', () => {
   });
 });
 
-describe('ReplyPreview', () => {
+describe('ConversationPreview', () => {
   const context = { userId: 1, userName: '我', aliasMap: {} };
   it('puts the mention mark before the preview', () => {
     const reply = { type: 'group', Messagesaction: '3', extra: 2, title: '{"name":"李四"}', content: '@我 hi', badge: 1, symbols: '[{"extra":2}]' };
-    const w = mount(ReplyPreview, { props: { reply, context } });
+    const w = mount(ConversationPreview, { props: { reply, context } });
     expect(w.text()).toBe('[有人@你][1条]李四：@我 hi');
     expect(w.find('.reply-preview__mention').exists()).toBe(true);
   });

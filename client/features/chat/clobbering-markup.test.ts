@@ -6,7 +6,7 @@ import { mount } from '@vue/test-utils';
 import MessageItem from './MessageItem.vue';
 import MessageContent from './MessageContent.vue';
 import MessageText from './MessageText.vue';
-import ReplyPreview from './ReplyPreview.vue';
+import ConversationPreview from './ConversationPreview.vue';
 import { messageText } from '@/features/alerts/summary';
 import { FilterMessage } from '@/core/view/bubble-content';
 import { sanitizeHtml, toPlainText } from '@/core/view/sanitize';
@@ -100,7 +100,7 @@ const paths: Array<[string, (payload: string) => string]> = [
   ['a history entry', (p) => mount(MessageText, { props: { content: p, mode: 'history' } }).text()],
   ['a favorite', (p) => mount(MessageContent, { props: { message: message({ id: -3, content: p, sender: 0 }), userId: ME } }).text()],
   ['the list preview and search hits', (p) =>
-    mount(ReplyPreview, { props: { reply: { type: 'chat', action: '0', format: 0, content: p, name: '林晓', sender: 2 }, context: { userId: ME, userName: '我' } } }).text()],
+    mount(ConversationPreview, { props: { reply: { type: 'chat', action: '0', format: 0, content: p, name: '林晓', sender: 2 }, context: { userId: ME, userName: '我' } } }).text()],
   // The moment card shows exactly this (its component pulls in styles the test runner cannot load).
   ['a moment', (p) => mount({ template: '<div v-html="html" />', data: () => ({ html: sanitizeHtml(p) }) }).text()],
   ['a pop-up card and notification', (p) => messageText({ action: '0', sender: 2, format: 0, content: p })],

@@ -18,7 +18,7 @@ import { mapSite } from '@/features/rest/map-site';
 import { toWav, VOICE_TEXT, type VoiceClip } from '@/core/media/voice-recorder';
 import { buildTitle, sendMessage, type ChatTarget, type Me, type OutgoingRow } from '@/core/send';
 import type { ViewMessage } from '@/core/view/types';
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { uploadFile } from '@/features/rest/upload';
 import { mediaPorts } from './media-ports';
 import { Format } from '@/core/protocol/codes';

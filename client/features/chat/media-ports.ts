@@ -5,7 +5,7 @@ import { chatMediaUrl } from '@/core/view/media-address';
 import type { MediaPorts } from '@/core/media/media-send';
 import type { Me } from '@/core/send';
 import { uploadFile } from '@/features/rest/upload';
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { chatPorts } from './chat-ports';
 
 export function mediaPorts(me: Me): MediaPorts {

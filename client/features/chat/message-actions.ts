@@ -12,12 +12,13 @@ import { buildTitle, recallMessage, resendMessage, sendMessage, type Me, type Me
 import { forwardMessage, type ForwardTarget } from '@/core/send/forward';
 import { pointToLatest } from '@/core/send/conversation-store';
 import { collect } from '@/features/rest/api/favorites';
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { utils } from '@/features/shell/utils';
 import { chatPorts } from './chat-ports';
 import type { useChatSession } from './chat-session';
 import { menuActions, type MenuAction } from './message-menu';
 import { Format } from '@/core/protocol/codes';
+import { updateReply } from '@/app/messaging';
 
 export interface MessageActionsContext {
   session: ReturnType<typeof useChatSession>;
@@ -84,7 +85,7 @@ export function useMessageActions({ session, me, muted, atBottom, quoteRow }: Me
     session.dropRow(Number(m.id));
     const rest = messages.value;
     await pointToLatest(state.chatid, kind(), rest.length ? rest[rest.length - 1] : null);
-    await utils.updateReply();
+    await updateReply();
   }
 
   // ---- menu ----

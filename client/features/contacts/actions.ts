@@ -20,10 +20,10 @@ import {
 } from '@/core/contacts';
 import * as api from '@/features/rest/api/contacts';
 import { bus } from '@/features/shell/bus';
-import { utils } from '@/features/shell/utils';
 import { dispatcher } from '@/features/conversations/dispatch';
 import { store } from '@/store';
 import { Action, Format } from '@/core/protocol/codes';
+import { updateReply } from '@/app/messaging';
 
 export const SELF_TEXT = '不能添加自己哟~!';
 export const EMPTY_REQUEST_TEXT = '请填写验证信息~!';
@@ -85,7 +85,7 @@ export async function reloadInbox(): Promise<Apply[]> {
   const applies = await findApply();
   store.commit('user/SET_APPLY', applies);
   store.commit('user/SET_BOOKNUMBER', unreadCount(applies));
-  await utils.updateReply();
+  await updateReply();
   return applies;
 }
 
@@ -132,7 +132,7 @@ async function rememberAlias(id: number, alias: string): Promise<void> {
   await setUserAlias(id, alias);
   store.commit('user/SET_ALIAS', { ...store.state.user.aliasMap, [String(id)]: alias });
   await ReplyService.editDatas({ type: 'chat', sender: id }, { alias });
-  await utils.updateReply();
+  await updateReply();
 }
 
 /** "备注": saved on the server first; only then here. */
@@ -164,7 +164,7 @@ export async function removeFriend(id: number): Promise<boolean> {
   const ids = candidates.filter((m) => inConversation(m, 'chat', id, user.id)).map((m) => m.id);
   if (ids.length) await MessageService.delMessages({ id: { in: ids } });
   await ReplyService.delDataByIds({ type: 'chat', sender: id });
-  await utils.updateReply();
+  await updateReply();
   await loadFriends();
   bus.emit('RefreshBook', { id });
   return true;
@@ -175,7 +175,7 @@ export async function setDisturb(id: number, on: boolean): Promise<void> {
   await setPersonDisturb(id, on ? 1 : 0);
   const params = { targetId: id, type: 1 };
   await (on ? api.setUserDisturb(params) : api.deleteUserDisturb(params)).catch(() => undefined);
-  await utils.updateReply();
+  await updateReply();
 }
 
 /** The route of a one-to-one chat; its conversation is created first when there is none. */

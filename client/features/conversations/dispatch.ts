@@ -5,7 +5,6 @@ import type { RoutePath } from '@/core/conversations/reply-rules';
 import { lookupOffline, receiveAll, receiveMessage } from '@/features/rest/api/message';
 import { getUserInfo } from '@/features/login/api';
 import { announce, bus } from '@/features/shell/bus';
-import { utils } from '@/features/shell/utils';
 import { onAccountDisabled, onLoggedInElsewhere } from '@/features/shell/session';
 import { notifyNewMessage } from '@/features/alerts/notify';
 import { refreshNameBook } from '@/features/contacts/name-book';
@@ -63,13 +62,4 @@ export const dispatcher = new Dispatcher({
 /** Reloads the conversation list and recounts the tab badges (`updateReply`). */
 export function updateReply(): Promise<void> {
   return refresher.request({ tabs: true, list: true });
-}
-
-export function installDispatcher(): void {
-  utils.handleInbound = (record) => dispatcher.handleInbound(record);
-  utils.filterMessage = async (records) => void (await dispatcher.filterMessage(records));
-  utils.getOfflines = async () => {
-    await dispatcher.getOfflines().catch((e) => console.warn('离线消息获取失败', e));
-  };
-  utils.updateReply = updateReply;
 }

@@ -26,8 +26,8 @@ import * as api from '@/features/rest/api/groups';
 import { deleteUserDisturb, setUserDisturb } from '@/features/rest/api/contacts';
 import { currentSession, dispatcher } from '@/features/conversations/dispatch';
 import { bus } from '@/features/shell/bus';
-import { utils } from '@/features/shell/utils';
 import { Action, Format } from '@/core/protocol/codes';
+import { updateReply } from '@/app/messaging';
 
 export const NOT_FOUND_TEXT = '群组不存在';
 
@@ -90,7 +90,7 @@ export async function createGroup(chosen: readonly Chosen[], requestId: string):
   }
   const [known] = await ReplyService.getTable({ type: 'group', sender: id });
   if (!known) await storeLocalNotice(id, Action.AddedToGroup, CREATED_TEXT);
-  await utils.updateReply();
+  await updateReply();
   bus.emit('refreshGroupInfo', { id });
   return id;
 }
@@ -106,7 +106,7 @@ export async function inviteMembers(groupId: number, chosen: readonly Chosen[]):
     chosen.map((p) => ({ uid: p.id, name: String(byId.get(p.id)?.name ?? p.name), type: 0, createTime: now })),
     groupId,
   );
-  await utils.updateReply();
+  await updateReply();
   bus.emit('refreshGroupMember', { id: groupId });
   return true;
 }
@@ -115,7 +115,7 @@ export async function removeMembers(groupId: number, uids: readonly number[]): P
   if (!accepted(await api.deleteMembers({ idList: [...uids], groupId }))) return false;
   await deleteGroupMember(groupId, [...uids]);
   bus.emit('refreshGroupMember', { id: groupId });
-  await utils.updateReply();
+  await updateReply();
   return true;
 }
 
@@ -124,7 +124,7 @@ async function forgetGroup(groupId: number): Promise<void> {
   await deleteGroup(groupId);
   await MessageService.delMessages({ type: 'group', sender: groupId });
   await ReplyService.delDataByIds({ type: 'group', sender: groupId });
-  await utils.updateReply();
+  await updateReply();
   bus.emit('refreshGroupInfo', { id: groupId });
 }
 
@@ -161,7 +161,7 @@ export async function renameGroup(group: Row, typed: string): Promise<boolean> {
     await ReplyService.editDatas({ type: 'group', sender: id }, { name });
     await storeLocalNotice(id, Action.GroupRenamed, renamedText(me().userName, name));
     bus.emit('updateReply', { chatid: id });
-    await utils.updateReply();
+    await updateReply();
   }
   bus.emit('refreshGroupInfo', { id });
   return true;
@@ -175,7 +175,7 @@ export async function editNotice(group: Row, text: string): Promise<boolean> {
   await editLocalGroupNotice(id, text);
   if (await groupReply(id)) {
     await storeLocalNotice(id, Action.GroupNoticeChanged, noticeText(text));
-    await utils.updateReply();
+    await updateReply();
   }
   bus.emit('refreshGroupInfo', { id });
   return true;
@@ -198,7 +198,7 @@ export async function transferGroup(groupId: number, uid: number, name: string):
   await editGroupLeader(groupId, uid);
   if (await groupReply(groupId)) {
     await storeLocalNotice(groupId, Action.GroupOwnerChanged, transferredText(name));
-    await utils.updateReply();
+    await updateReply();
   }
   bus.emit('refreshGroupMember', { id: groupId });
   bus.emit('updateReply', { chatid: groupId });
@@ -210,7 +210,7 @@ export async function setMuteAll(groupId: number, on: boolean): Promise<boolean>
   if (!accepted(await (on ? api.blockGroup(groupId) : api.unblockGroup(groupId)))) return false;
   await setGroupDisabed(groupId, on ? 1 : 0);
   bus.emit('updateReply', { chatid: groupId });
-  await utils.updateReply();
+  await updateReply();
   return true;
 }
 
@@ -219,7 +219,7 @@ export async function setDisturb(groupId: number, on: boolean): Promise<void> {
   await setGroupDisturb(groupId, on ? 1 : 0);
   const params = { targetId: groupId, type: 2 };
   await (on ? setUserDisturb(params) : deleteUserDisturb(params)).catch(() => undefined);
-  await utils.updateReply();
+  await updateReply();
 }
 
 /** The group's conversation, created when missing, and the chat route that opens it. */

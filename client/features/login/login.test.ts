@@ -23,11 +23,13 @@ vi.mock('./api', () => api);
 vi.mock('@/features/shell/database', () => db);
 vi.mock('@/features/windows/helpers', () => windows);
 vi.mock('@/features/shell/session', () => session);
+// The window's messaging is the app's; the login flow only asks it to refresh.
+vi.mock('@/app/messaging', () => ({ updateReply: vi.fn(async () => undefined), getOfflines: vi.fn(async () => undefined) }));
 vi.mock('@/features/rest/upload', () => upload);
 
 import { store } from '@/store';
 import { checkTel, loginFormError } from './checks';
-import { passwordLogin, handedOverLogin } from './loginFlow';
+import { passwordLogin, handedOverLogin } from './login-flow';
 import { readRemembered, rememberLogin, REMEMBER_KEY, passwordDigest } from './remember';
 import { register, requestCode } from './register';
 

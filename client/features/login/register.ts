@@ -1,5 +1,5 @@
 // Registration: the verification code and the account itself, with the cropped avatar uploaded afterwards.
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { uploadFile } from '@/features/rest/upload';
 import { fetchRegister, getCode, sendCode } from './api';
 import { codeRequestError, registerFormError } from './checks';

@@ -1,6 +1,6 @@
 // Changing the server on the login page: checked first, then kept where the next windows read it.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { buildSiteinfo, SERVER_ADDRESS_KEY, siteinfo, useServerAddress } from '@/features/rest/siteinfo';
+import { buildSiteinfo, SERVER_ADDRESS_KEY, siteinfo, useServerAddress } from '@/config/siteinfo';
 import { changeServerAddress, serverAddressError, type ServerProbe } from './server-address';
 
 type W = Record<string, unknown>;

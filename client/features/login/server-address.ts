@@ -2,7 +2,7 @@
 // host the choice goes to the host's configuration (every window opened afterwards uses it); in a plain browser
 // it stays in local storage. Either way this page uses it at once.
 import { invoke, isInDesktopHost } from '@/features/host';
-import { SERVER_ADDRESS_KEY, siteinfo, useServerAddress } from '@/features/rest/siteinfo';
+import { SERVER_ADDRESS_KEY, siteinfo, useServerAddress } from '@/config/siteinfo';
 import { Storage } from '@/features/shell/storage';
 
 export interface ServerAddress {

@@ -8,12 +8,12 @@ import { MessageService, ReplyService, type Row } from '@/core/db';
 import * as api from '@/features/rest/api/favorites';
 import { dispatcher } from '@/features/conversations/dispatch';
 import { openInternalBrowser } from '@/features/browser/open';
-import { utils } from '@/features/shell/utils';
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { store } from '@/store';
 import { findOfficials, insertMicro, toAccount, unfollowMicro, type Account } from './officials';
 import type { AccountMessage } from './conversation';
 import { Action, Format } from '@/core/protocol/codes';
+import { updateReply } from '@/app/messaging';
 
 export const NO_WEBSITE_TEXT = '该服务号暂未配置主页地址';
 
@@ -97,7 +97,7 @@ async function follow(account: Account): Promise<boolean> {
   const full = (await fetchAccount(account.id)) ?? account;
   await insertMicro(full);
   if (full.greet) await storeAccountMessage(full.id, { content: full.greet, format: Format.Text });
-  await utils.updateReply();
+  await updateReply();
   return true;
 }
 
@@ -116,7 +116,7 @@ export async function unfollowAccount(id: number): Promise<boolean> {
     if (ids.length) await MessageService.delMessages({ id: { in: ids } });
   }
   await ReplyService.delDataByIds({ type: 'official', sender: id });
-  await utils.updateReply();
+  await updateReply();
   await loadMicroList();
   return true;
 }

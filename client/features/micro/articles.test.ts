@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { articlesOf } from './articles';
 
 const own = `${siteinfo.baseUrl}/file/ovix-micro-server-icon/2`;

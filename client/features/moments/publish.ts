@@ -6,7 +6,7 @@ import { prepareVideo } from '@/core/media/video';
 import type { PreparedMedia } from '@/core/media/prepared';
 import { buildPost, type Draft } from '@/core/moments';
 import { postPubFz } from '@/features/rest/api/moments';
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { uploadFile } from '@/features/rest/upload';
 
 export interface Attachments {

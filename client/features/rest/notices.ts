@@ -8,7 +8,7 @@ export interface RequestNotices {
   confirmSessionExpired(): Promise<boolean>;
 }
 
-const widgets = () => import('./noticeWidgets');
+const widgets = () => import('./notice-widgets');
 
 export const elementNotices: RequestNotices = {
   error(text, durationMs) {

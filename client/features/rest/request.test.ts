@@ -1,7 +1,7 @@
 import { AxiosError, AxiosHeaders, type InternalAxiosRequestConfig } from 'axios';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { BAD_REQUEST_TEXT, UNREACHABLE_TEXT, configureRequest, http, request, resetRequestStateForTests } from './request';
-import { siteinfo } from './siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { dataUrlToFile, uploadFile } from './upload';
 import { applyFriend, FindUser } from './api/contacts';
 import { receiveMessage, revokeMsg } from './api/message';

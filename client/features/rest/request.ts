@@ -2,7 +2,7 @@
 // token, form encoding and the handling of failed answers. It hands the whole envelope to the caller and never
 // looks at `code`; it never retries.
 import axios, { AxiosError, type AxiosRequestConfig, type InternalAxiosRequestConfig } from 'axios';
-import { siteinfo } from './siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { elementNotices, type RequestNotices } from './notices';
 
 export interface Envelope<T = any> {

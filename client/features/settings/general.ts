@@ -4,10 +4,10 @@ import { DisturbService, ReplyService } from '@/core/db';
 import { deleteUserDisturb, setUserDisturb } from '@/features/rest/api/contacts';
 import { ensureNotificationPermission } from '@/features/alerts/notify';
 import { setNotificationsEnabled } from '@/features/alerts/settings';
-import { CLOSE_ACTION_KEY } from '@/features/windows/closeFlow';
+import { CLOSE_ACTION_KEY } from '@/features/windows/close-flow';
 import { Storage } from '@/features/shell/storage';
 import { bus } from '@/features/shell/bus';
-import { utils } from '@/features/shell/utils';
+import { updateReply } from '@/app/messaging';
 
 export const PERMISSION_REFUSED_TEXT = '未获得系统通知权限，请在系统设置中允许通知';
 export const CLOSE_RESET_TEXT = '已恢复关闭确认提示';
@@ -25,7 +25,7 @@ export async function setSystemNotices(on: boolean): Promise<void> {
   if (!on) await DisturbService.insert([SYSTEM_NOTICES]);
   await ReplyService.editDatas({ type: 'system' }, { disturb: on ? 0 : 1 });
   await (on ? deleteUserDisturb(SYSTEM_NOTICES) : setUserDisturb(SYSTEM_NOTICES)).catch(() => undefined);
-  await utils.updateReply();
+  await updateReply();
 }
 
 /**

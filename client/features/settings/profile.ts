@@ -1,6 +1,6 @@
 // The user's own profile: name and motto go to the server first and then into the store, so the tool bar and the
 // settings page show them at once; the avatar replaces the picture stored under the user's id.
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { setUserMotto, setUserName } from '@/features/rest/api/profile';
 import { uploadFile } from '@/features/rest/upload';
 import type { Envelope } from '@/features/rest/request';

@@ -3,10 +3,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const contactsApi = vi.hoisted(() => ({ setUserDisturb: vi.fn(), deleteUserDisturb: vi.fn() }));
 vi.mock('@/features/rest/api/contacts', () => contactsApi);
-vi.mock('@/features/shell/utils', () => ({ utils: { updateReply: vi.fn(async () => undefined) } }));
+vi.mock('@/app/messaging', () => ({ updateReply: vi.fn(async () => undefined) }));
 
 import { buildStore } from '@/store';
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { DisturbService, MemberService, ReplyService, UserService } from '@/core/db';
 import { closeUserDatabase, initInsertData, initUserDatabase } from '@/features/shell/database';
 import { bus } from '@/features/shell/bus';

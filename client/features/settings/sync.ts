@@ -3,7 +3,7 @@
 import { getDataSecond, getInfo, type Envelope } from '@/features/login/api';
 import { emptyMembers, initInsertData } from '@/features/shell/database';
 import { bus } from '@/features/shell/bus';
-import { utils } from '@/features/shell/utils';
+import { updateReply } from '@/app/messaging';
 
 export const SYNCED_TEXT = '同步成功!';
 
@@ -21,7 +21,7 @@ const defaults: SyncDeps = {
   emptyMembers,
   load: initInsertData,
   async refreshViews() {
-    await utils.updateReply();
+    await updateReply();
     bus.emit('RefreshBook', {});
   },
 };

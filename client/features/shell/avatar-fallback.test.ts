@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { DEFAULT_AVATAR } from '@/core/view/media-address';
 import { installAvatarFallback } from './avatar-fallback';
 

@@ -2,7 +2,7 @@
 // an emoji mark is an empty box.
 import { describe, expect, it } from 'vitest';
 import { mount, type VueWrapper } from '@vue/test-utils';
-import ReplyItem from '@/features/conversations/ReplyItem.vue';
+import ConversationItem from '@/features/conversations/ConversationItem.vue';
 import GroupMembers from '@/features/groups/GroupMembers.vue';
 import MessageContent from '@/features/chat/MessageContent.vue';
 import GroupTile from '@/features/calls/group/GroupTile.vue';
@@ -13,8 +13,8 @@ const call = (type: string) => ({ id: 1, type: 'chat', action: '901', format: 0,
 const tile = { uid: 2, name: '陈默', self: false, video: false, muted: false, cameraOff: false, speaking: true, canRecall: false };
 
 const marks: Array<[string, () => VueWrapper, string]> = [
-  ['pinned', () => mount(ReplyItem, { props: { reply: { type: 'chat', sender: 2, top: 1, content: 'x' }, context, active: false } }), 'reply-pinned'],
-  ['muted', () => mount(ReplyItem, { props: { reply: { type: 'chat', sender: 2, disturb: 1, content: 'x' }, context, active: false } }), 'reply-muted'],
+  ['pinned', () => mount(ConversationItem, { props: { reply: { type: 'chat', sender: 2, top: 1, content: 'x' }, context, active: false } }), 'reply-pinned'],
+  ['muted', () => mount(ConversationItem, { props: { reply: { type: 'chat', sender: 2, disturb: 1, content: 'x' }, context, active: false } }), 'reply-muted'],
   ['group owner', () => mount(GroupMembers, { props: { members: [{ uid: 2, name: '陈默' }], ownerId: 2, userId: 1, aliasMap: {} } }), 'group-owner-mark'],
   ['voice call', () => mount(MessageContent, { props: { message: call('voice'), userId: 1 } }), 'call-record'],
   ['video call', () => mount(MessageContent, { props: { message: call('video'), userId: 1 } }), 'call-record'],

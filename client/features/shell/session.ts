@@ -7,16 +7,12 @@ import { timeFormat } from '@/core/view/time';
 import { loginWin } from '@/features/windows/helpers';
 import { connectSocket, stopConnect } from './push';
 import { initUserDatabase } from './database';
-import { utils, type InboundRecord } from './utils';
+import type { InboundRecord } from '@/core/protocol/inbound-record';
 import { Action } from '@/core/protocol/codes';
+import { getOfflines, handleInbound, loadMessaging, updateReply } from '@/app/messaging';
+import { logOut } from '@/features/login/session-requests';
 
 let started = false;
-let messaging: Promise<void> | null = null;
-
-/** Fetches and installs the dispatcher with the handlers of every feature; once a page. */
-export function loadMessaging(): Promise<void> {
-  return (messaging ??= import('./messaging').then((m) => m.installMessaging()));
-}
 
 /**
  * Opens the user's store, then the push connection, the conversation list and the offline list; once a page.
@@ -29,8 +25,8 @@ export async function dataStartup(): Promise<void> {
   started = true;
   await initUserDatabase(user.id);
   await startPush();
-  await utils.updateReply();
-  await utils.getOfflines();
+  await updateReply();
+  await getOfflines();
   await (await import('@/features/alerts/notify')).ensureNotificationPermission();
 }
 
@@ -43,8 +39,8 @@ export async function startPush(): Promise<void> {
   await loadMessaging();
   await connectSocket({
     // The dispatcher acknowledges and routes every record, the login-ending notices included.
-    onMessage: (record) => utils.handleInbound(record),
-    onBound: () => void utils.getOfflines().catch((e) => console.warn('离线消息获取失败', e)),
+    onMessage: (record) => handleInbound(record),
+    onBound: () => void getOfflines().catch((e) => console.warn('离线消息获取失败', e)),
   });
 }
 
@@ -58,7 +54,7 @@ export async function endSession(openLogin = true): Promise<void> {
 /** The user's own logout. When the server cannot be reached the user stays logged in (and the push stays off). */
 export async function logoutByUser(): Promise<void> {
   stopConnect();
-  await store.dispatch('user/logout');
+  await logOut(store);
   loginWin();
 }
 

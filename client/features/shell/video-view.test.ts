@@ -2,7 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import { mount } from '@vue/test-utils';
 import { routeLocationKey } from 'vue-router';
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import VideoView from './VideoView.vue';
 
 const own = `${siteinfo.baseUrl}/file/ovix-chat-space/`;

@@ -2,7 +2,7 @@
 import { EmoticonItemService, EmoticonService, type Row } from '@/core/db';
 import { stickerUrl } from '@/core/view/media-address';
 import { emoticon, emoticonAdd, emoticonMail } from '@/features/rest/api/emoticon';
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { bus } from '@/features/shell/bus';
 
 export interface Pack {

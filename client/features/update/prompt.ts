@@ -4,7 +4,7 @@ import { h, reactive, render, type Component } from 'vue';
 import { ElMessage } from 'element-plus';
 import 'element-plus/es/components/message/style/css';
 import { cancelUpdateDownload, checkForUpdate, downloadUpdate, isInDesktopHost, openUrl, progressChannel } from '@/features/host';
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { holdBrowserView, releaseBrowserView } from '@/features/browser/layer';
 import { createUpdateFlow, type UpdateUi } from './update-flow';
 import type { DownloadProgress } from './format';

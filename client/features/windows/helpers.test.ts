@@ -6,7 +6,7 @@ vi.mock('@/features/login/api', () => ({}));
 vi.mock('@/features/shell/database', () => ({ closeUserDatabase: vi.fn().mockResolvedValue(undefined) }));
 
 import { createWin, listenWindowEvents } from './helpers';
-import { chooseCloseAction, closeDialog, closeWindow, browserQuit, CLOSE_ACTION_KEY } from './closeFlow';
+import { chooseCloseAction, closeDialog, closeWindow, browserQuit, CLOSE_ACTION_KEY } from './close-flow';
 import { store } from '@/store';
 
 type Handler = (e: { event: string; payload: unknown }) => void;

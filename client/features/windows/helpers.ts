@@ -1,7 +1,7 @@
 // The window helpers the rest of the client calls. Inside the host they go through the window manager; in a
 // plain browser they move the one page instead.
 import { currentLabel, emit, isInDesktopHost, listen, windows } from '@/features/host';
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { bus } from '@/features/shell/bus';
 import { store } from '@/store';
 import { isMainFamily, Windows, type WinRequest } from './manager';

@@ -1,7 +1,7 @@
 // Window and appearance state of one window: skin, side bar, maximise/minimise flags.
 import type { Module } from 'vuex';
 import { Storage } from '@/features/shell/storage';
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 
 /** The tool bar spans the top of the window; the only layout the client has. */
 export const WIN_TYPE_TOP_BAR = 'top';

@@ -3,8 +3,7 @@
 import type { Module } from 'vuex';
 import { Storage } from '@/features/shell/storage';
 import { inAuxiliaryWindow, isInDesktopHost } from '@/features/host/bridge';
-import * as api from '@/features/login/api';
-import type { Envelope, UserRecord } from '@/features/login/api';
+import type { UserRecord } from '@/features/login/api';
 import { closeUserDatabase } from '@/features/shell/database';
 import type { RowOf } from '@/core/db/schema';
 import type { Apply } from '@/core/contacts/applies';
@@ -125,23 +124,6 @@ export const user: Module<UserState, unknown> = {
     },
   },
   actions: {
-    async login({ commit }, { telephone, password }: { telephone: string; password: string }) {
-      const answer = await api.login(String(telephone).trim(), password);
-      if (answer.code !== 200) throw answer;
-      commit('SET_TOKEN', answer.token ?? null);
-      commit('SET_USER', answer.data ?? null);
-      return answer.data;
-    },
-    async getInfo() {
-      const answer = await api.getInfo();
-      if (!answer || answer.code !== 200) throw new Error('验证失败，请重新登录。');
-      return answer;
-    },
-    async logout({ dispatch }) {
-      // The server is asked first: when it cannot be reached the user stays logged in.
-      await api.logout();
-      await dispatch('resetToken');
-    },
     async resetToken({ commit }) {
       try {
         await closeUserDatabase();
@@ -152,15 +134,6 @@ export const user: Module<UserState, unknown> = {
       commit('SET_USER', '');
       commit('CLEAR_STATE');
       SESSION_KEYS.forEach((k) => Storage.del(k));
-    },
-    async outSetLogin({ commit, dispatch }, { token, uid }: { token: string; uid: string | number }) {
-      await dispatch('resetToken');
-      commit('SET_TOKEN', token);
-      commit('SET_ISLOGIN', true);
-      const answer: Envelope<UserRecord> = await api.getUserInfo(uid);
-      if (answer.code !== 200) throw answer;
-      commit('SET_USER', answer.data ?? null);
-      return answer.data;
     },
   },
 };

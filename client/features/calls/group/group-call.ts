@@ -18,7 +18,7 @@ import {
   type Status,
 } from '@/core/calls';
 import { sendBufferTag } from '@/core/push';
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { showWin } from '@/features/windows/helpers';
 import { store } from '@/store';
 import * as api from './api';

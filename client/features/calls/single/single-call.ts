@@ -7,7 +7,7 @@ import 'element-plus/es/components/message/style/css';
 import { calleeCandidate, idleCall, isCalleeKind, isVideoKind, onLineOf, step, timerText, type CallEvent, type CallState, type Effect, type Request } from '@/core/calls';
 import { shownName } from '@/core/contacts/shown-name';
 import { UserService } from '@/core/db';
-import { siteinfo } from '@/features/rest/siteinfo';
+import { siteinfo } from '@/config/siteinfo';
 import { showWin } from '@/features/windows/helpers';
 import { store } from '@/store';
 import * as api from '../api';

@@ -6,6 +6,7 @@ import { Storage } from '@/features/shell/storage';
 import { bus } from '@/features/shell/bus';
 import { stopConnect } from '@/features/shell/push';
 import { store } from '@/store';
+import { logOut } from '@/features/login/session-requests';
 
 export const CLOSE_ACTION_KEY = 'ovix_close_action';
 export type CloseAction = 'tray' | 'exit';
@@ -71,7 +72,7 @@ export async function quitBrowserPage(): Promise<void> {
   try {
     stopConnect();
     // Nobody to log out on the login pages; asking the server anyway would only earn a session-expired dialog.
-    if (store.state.user.isLogin) await store.dispatch('user/logout');
+    if (store.state.user.isLogin) await logOut(store);
   } catch (e) {
     console.warn('退出登录失败', e);
   }

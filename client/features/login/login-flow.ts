@@ -5,10 +5,11 @@ import { store } from '@/store';
 import { Storage } from '@/features/shell/storage';
 import { emptyMembers, initInsertData, initUserDatabase } from '@/features/shell/database';
 import { startPush } from '@/features/shell/session';
-import { utils } from '@/features/shell/utils';
 import { mainWin } from '@/features/windows/helpers';
 import { getDataSecond, type Envelope, type UserRecord } from './api';
 import { forgetLogin, rememberLogin } from './remember';
+import { getOfflines, updateReply } from '@/app/messaging';
+import { adoptSession, checkSession, logIn } from './session-requests';
 
 /** A step failed; `message` is what the page shows. */
 export class LoginError extends Error {}
@@ -28,7 +29,7 @@ export function loginFailureText(reason: unknown, forbiddenText: string): string
 async function fetchAccountData(): Promise<[Envelope, Envelope]> {
   let first: Envelope;
   try {
-    first = await store.dispatch('user/getInfo');
+    first = await checkSession();
   } catch (e) {
     throw new LoginError('获取账号数据失败：' + (e instanceof Error ? e.message : String(e)));
   }
@@ -66,7 +67,7 @@ export async function passwordLogin(
 ): Promise<void> {
   let user: UserRecord;
   try {
-    user = await store.dispatch('user/login', { telephone: form.telephone, password: form.digest });
+    user = await logIn(store, { telephone: form.telephone, password: form.digest });
   } catch (reason) {
     throw new LoginError(loginFailureText(reason, '密码错误'));
   }
@@ -88,7 +89,7 @@ export async function passwordLogin(
 export async function handedOverLogin(token: string, uid: string, closeOverlay: () => void): Promise<void> {
   let user: UserRecord;
   try {
-    user = await store.dispatch('user/outSetLogin', { token, uid });
+    user = await adoptSession(store, { token, uid });
   } catch (reason) {
     await store.dispatch('user/resetToken').catch(() => undefined);
     throw new LoginError(loginFailureText(reason, '获取个人信息失败'));
@@ -107,8 +108,8 @@ export async function handedOverLogin(token: string, uid: string, closeOverlay: 
 
 async function enterMainWindow(closeOverlay: () => void): Promise<void> {
   await startPush();
-  void utils.updateReply();
+  void updateReply();
   mainWin();
   closeOverlay();
-  void utils.getOfflines();
+  void getOfflines();
 }
