@@ -1,7 +1,8 @@
-// Failures the user can see and recover from: a first message that could not reach the server leaves a
-// conversation to re-send from and says so; a chat with someone who is no longer a friend, or a group the user
-// was removed from, says why before anything is typed, and the pickers no longer offer such a group.
-import { test, expect, type Page } from '@playwright/test';
+// Failures the user can see and recover from: a first message the server refused leaves a conversation to
+// re-send from and says so, while one that could not reach the server waits in the list and goes out later; a
+// chat with someone who is no longer a friend, or a group the user was removed from, says why before anything
+// is typed, and the pickers no longer offer such a group.
+import { test, expect, type Page, type Route } from '@playwright/test';
 import type { Devserver } from '../support/devserver';
 import { bubble, CHEN, LIN, openChat, typeAndSend, useChatPair } from '../support/chat';
 import { entry, postAs } from '../support/conversations';
@@ -16,13 +17,15 @@ let lin: Page;
 let chen: Page;
 test.beforeAll(() => ({ server, lin, chen } = pair));
 
-test('a first message that cannot reach the server is listed, told, and re-sent from the list', async () => {
+test('a first message the server refuses is listed, told, and re-sent from the list', async () => {
   await openChat(lin, server.apiBase, WANG.id, '0');
   await expect(entry(lin, 'chat', WANG.id)).toHaveCount(0);
-  await lin.route('**/message', (route) => route.abort('connectionrefused'));
+  const refuse = (route: Route) =>
+    route.fulfill({ contentType: 'application/json', body: JSON.stringify({ code: 500, message: '服务器暂不接收此消息' }) });
+  await lin.route('**/message', refuse);
   await typeAndSend(lin, '在吗？');
   await expect(bubble(lin, '在吗？').getByTestId('resend')).toBeVisible();
-  await expect(toast(lin, /网络|服务器/)).toBeVisible();
+  await expect(toast(lin, /服务器暂不接收此消息/)).toBeVisible();
   await expect(entry(lin, 'chat', WANG.id)).toContainText('在吗？');
 
   // Still there after a reload, and the way back to the failed message.
@@ -30,10 +33,26 @@ test('a first message that cannot reach the server is listed, told, and re-sent 
   await expect(entry(lin, 'chat', WANG.id)).toBeVisible();
   await lin.goto(server.apiBase + '/');
   await entry(lin, 'chat', WANG.id).click();
-  await lin.unroute('**/message');
+  await lin.unroute('**/message', refuse);
   await bubble(lin, '在吗？').getByTestId('resend').click();
   await expect(bubble(lin, '在吗？').getByTestId('resend')).toHaveCount(0);
   await expect(bubble(lin, '在吗？').getByTestId('read-state')).toHaveText('未读');
+});
+
+test('a first message that cannot reach the server is listed as waiting and goes out once it can', async () => {
+  await openChat(lin, server.apiBase, WANG.id, '0');
+  const cut = (route: Route) => route.abort('connectionrefused');
+  await lin.route('**/message', cut);
+  await typeAndSend(lin, '还在吗？');
+  await expect(bubble(lin, '还在吗？').getByTestId('waiting')).toHaveText('等待发送');
+  await expect(bubble(lin, '还在吗？').getByTestId('resend')).toHaveCount(0);
+  await expect(entry(lin, 'chat', WANG.id)).toContainText('还在吗？');
+
+  await lin.reload();
+  await expect(bubble(lin, '还在吗？').getByTestId('waiting')).toBeVisible();
+  await lin.unroute('**/message', cut);
+  await expect(bubble(lin, '还在吗？').getByTestId('read-state')).toHaveText('未读', { timeout: 20_000 });
+  await expect(bubble(lin, '还在吗？').getByTestId('waiting')).toHaveCount(0);
 });
 
 test('a friendship that ended is told in place of the editor, before anything is typed', async () => {
