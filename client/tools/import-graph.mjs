@@ -26,10 +26,10 @@ function sources(dir, out = []) {
 // and side-effect imports (4).
 const specifier = /(?:import|export)\s+(type\s)?[^'"]*?from\s*['"]([^'"]+)['"]|import\s*\(\s*['"]([^'"]+)['"]\s*\)|import\s+['"]([^'"]+)['"]/g;
 
-function resolveImport(from, spec) {
+function resolveImport(from, target) {
   let base;
-  if (spec.startsWith('@/')) base = join(root, spec.slice(2));
-  else if (spec.startsWith('.')) base = resolve(dirname(from), spec);
+  if (target.startsWith('@/')) base = join(root, target.slice(2));
+  else if (target.startsWith('.')) base = resolve(dirname(from), target);
   else return null;
   for (const candidate of [base, `${base}.ts`, `${base}.vue`, join(base, 'index.ts')]) {
     if (existsSync(candidate) && statSync(candidate).isFile()) return candidate;
