@@ -36,6 +36,9 @@ bool latinOnly(const std::string &text)
     return letters;
 }
 
+// White space around a line read on its own; the engine misreads ink that touches the edge.
+constexpr int kLineMargin = 12;
+
 struct Box {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -69,20 +72,29 @@ bool readLines(tesseract::TessBaseAPI &api, const Box &part, std::vector<std::pa
     return true;
 }
 
-// One line cut out and read on its own, a quarter smaller: the engine, given it as it was,
-// sometimes finds nothing at all in a line that it reads well at another size.
+// One line cut out to its ink, with a white margin, and read as a raw line: the engine's own
+// layout analysis, given the line as it was, sometimes decides there is no text in a short line
+// of pale small characters and returns nothing, at one scale and not at the next.
 std::string readAlone(tesseract::TessBaseAPI &api, Pix *image, const Box &part)
 {
     ::Box *area = boxCreate(part.left, part.top, part.right - part.left, part.bottom - part.top);
     Pix *line = pixClipRectangle(image, area, nullptr);
     boxDestroy(&area);
-    Pix *smaller = line ? pixScale(line, 0.75f, 0.75f) : nullptr;
+    Pix *binary = line ? pixThresholdToBinary(line, 255) : nullptr;
+    ::Box *ink = nullptr;
+    if (binary)
+        pixClipToForeground(binary, nullptr, &ink);
+    pixDestroy(&binary);
+    Pix *inked = ink ? pixClipRectangle(line, ink, nullptr) : nullptr;
+    boxDestroy(&ink);
     pixDestroy(&line);
-    if (!smaller)
+    Pix *framed = inked ? pixAddBorder(inked, kLineMargin, 255) : nullptr;
+    pixDestroy(&inked);
+    if (!framed)
         return {};
-    api.SetImage(smaller);
+    api.SetImage(framed);
     std::unique_ptr<char[]> text(api.GetUTF8Text());
-    pixDestroy(&smaller);
+    pixDestroy(&framed);
     return trimmed(text.get());
 }
 
@@ -120,7 +132,7 @@ Recognition recognize(const PreparedImage &prepared, const char *languages, cons
     // A line the block reading passed over (it happens to whole short lines of small Chinese text)
     // is read again on its own rather than left out. A band that a read line touches at all counts
     // as read: an avatar beside a name is no second line.
-    api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    api.SetPageSegMode(tesseract::PSM_RAW_LINE);
     const int pad = std::max(2, prepared.charHeight / 4);
     for (const Stretch &column : columns)
         for (const Stretch &row : inkRows(prepared, column)) {

@@ -36,6 +36,8 @@ TEST(Reading, SmallDarkAndTwoColumnScreenshotsAreReadWholeAndInOrder)
         {{"zh", 12, 1, true}, {{"第一行", "会议通知", "今天下午三点开会"}}},
         {{"en", 12, 1, true}, {{"Meeting notice", "Please reply by Friday", "Yesterday 18:30"}}},
         {{"zh", 16, 2, false}, {{"文件传输助手", "新的朋友", "清空聊天记录"}, {"张伟：好的，收到", "明天上午十点见", "下载完成"}}},
+        // The last line of each column is pale; short and alone, the block reading passed over it.
+        {{"zh", 16, 2, false}, {{"设置", "版本 3.2.0 已发布", "会议通知"}, {"第一行", "今天下午三点开会", "请在周五之前回复"}}},
         {{"en", 20, 2, true}, {{"File Transfer", "New friends", "Sign out"}, {"Alice: see you tomorrow", "Meeting at 10:30", "Voice call 03:25"}}},
     };
     QTemporaryDir dir;
