@@ -152,7 +152,7 @@ TEST(WindowRules, LoginWatcherGivesUpSilentlyAfterTenLooks)
 {
     Rules r;
     r.rules.startLoginWatcher();
-    std::this_thread::sleep_for(120ms); // well past 10 × 5 ms
+    r.settle(); // all ten looks taken, however late the machine ran the watcher
     r.windows.addWindow("main_login");
     r.windows.takeLog();
     std::this_thread::sleep_for(20ms);
