@@ -5,9 +5,10 @@ import { installBrowser } from './install';
 
 const Blank = defineComponent({ template: '<div />' });
 
-function hostWithViews(labels: string[], ownLabel = 'main') {
+function hostWithViews(labels: string[], ownLabel = 'main', listDelayMs = 0) {
   const views = new Set(labels);
   const invoke = vi.fn(async (name: string, args?: { label?: string }) => {
+    if (listDelayMs && name === 'shell:webview_list') await new Promise((r) => setTimeout(r, listDelayMs));
     if (name === 'shell:webview_list') return [...views].map((label) => ({ label, windowLabel: 'main' }));
     if (name === 'shell:webview_close') views.delete(args!.label!);
     if (name === 'close_browser_webviews') for (const v of [...views]) if (v.startsWith('browser_page_')) views.delete(v);
@@ -59,5 +60,16 @@ describe('browser safety nets inside the host', () => {
     host.views.add('browser_page_t3');
     await vi.advanceTimersByTimeAsync(1000);
     expect([...host.views]).toEqual(['main', 'browser_page_t3']);
+  });
+
+  it('a slow host leaves alone the views of a browser page opened while it was listing', async () => {
+    vi.useFakeTimers();
+    const host = hostWithViews(['main'], 'main', 100);
+    const router = await routerAt('/micro');
+    await router.push('/chat');
+    await router.push('/browser');
+    host.views.add('browser_page_t4');
+    await vi.advanceTimersByTimeAsync(2000);
+    expect([...host.views]).toEqual(['main', 'browser_page_t4']);
   });
 });

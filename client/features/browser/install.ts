@@ -8,10 +8,14 @@ import { installBrowserRouteTracking } from './route-port';
 
 const ignore = () => undefined;
 
-/** This window's browser views; another window's navigation must not take the main window's tabs away. */
-async function closeOrphanViews(): Promise<void> {
+/**
+ * This window's browser views; another window's navigation must not take the main window's tabs away. The list
+ * comes back later than it was asked for: a browser page opened in the meantime keeps its views.
+ */
+async function closeOrphanViews(router: Router): Promise<void> {
   const here = currentLabel();
   const views = await webviews.list().catch(() => []);
+  if (router.currentRoute.value.name === 'browser') return;
   const orphans = views.filter((v) => v.label.startsWith(VIEW_PREFIX) && v.windowLabel === here);
   await Promise.all(orphans.map((v) => webviews.close(v.label).catch(ignore)));
 }
@@ -31,11 +35,11 @@ export function installBrowser(router: Router): void {
   if (!isInDesktopHost()) return;
   document.addEventListener('click', onLinkClick);
   router.beforeEach((to) => {
-    if (to.name !== 'browser') void closeOrphanViews();
+    if (to.name !== 'browser') void closeOrphanViews(router);
   });
   // A late pass must not close the views of a browser page opened in the meantime.
   const closeUnlessBrowsing = () => {
-    if (router.currentRoute.value.name !== 'browser') void closeOrphanViews();
+    if (router.currentRoute.value.name !== 'browser') void closeOrphanViews(router);
   };
   router.afterEach((to, from) => {
     if (to.name !== 'browser') {
