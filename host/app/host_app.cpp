@@ -63,7 +63,13 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
         if (!error.isEmpty())
             qWarning().noquote() << "cannot open a link outside:" << loggableUrl(url);
     });
-    // Web notifications of the client's pages go to the desktop like the host's own.
+    // A clicked notification that leads somewhere: the main window comes forward and opens it.
+    m_desktop->setNotificationActionHandler([this](const QString &tag) {
+        m_rules->revealMainWindow();
+        m_windows->windowAction(QStringLiteral("main"), WindowAction::Focus);
+        m_windows->emitTo(QStringLiteral("main"), QStringLiteral("notification-open"), tag);
+    });
+        // Web notifications of the client's pages go to the desktop like the host's own.
     m_profile->setNotificationPresenter([this](std::unique_ptr<QWebEngineNotification> notification) {
         m_desktop->showNotification(notification->title(), notification->message());
     });

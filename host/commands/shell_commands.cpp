@@ -265,11 +265,19 @@ void addDesktopCommands(CommandTable &table, DesktopServices &desktop)
     // The desktop has no permission prompt: asking answers the current state.
     table.add({"shell:notification_request_permission", {}, Execution::MainThread,
                [&desktop](const CommandRequest &) { return CommandOutcome::success(desktop.notificationPermission()); }});
-    table.add({"shell:notification_show", {{"title", ArgType::String}, {"body", ArgType::String}},
+    // With a `tag`, clicking the notification brings the main window forward and hands it the tag
+    // ("notification-open"), which names the conversation to open.
+    table.add({"shell:notification_show",
+               {{"title", ArgType::String}, {"body", ArgType::String}, {"tag", ArgType::String, false}},
                Execution::MainThread, [&desktop](const CommandRequest &request) {
+                   const QString title = request.args().value("title").toString();
+                   const QString body = request.args().value("body").toString();
+                   const QString tag = request.args().value("tag").toString();
+                   if (tag.size() > 512)
+                       return CommandOutcome::failure(QStringLiteral("参数错误：tag 过长"));
                    return fromError(QStringLiteral("显示通知失败："),
-                                    desktop.showNotification(request.args().value("title").toString(),
-                                                             request.args().value("body").toString()));
+                                    tag.isEmpty() ? desktop.showNotification(title, body)
+                                                  : desktop.showActionNotification(title, body, tag));
                }});
 
     table.add({"shell:open_url", {{"url", ArgType::String}, {"with", ArgType::String, false}},

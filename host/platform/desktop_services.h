@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace ovix {
@@ -16,6 +17,14 @@ public:
     // "granted", "denied" or "default".
     virtual QString notificationPermission() = 0;
     virtual QString showNotification(const QString &title, const QString &body) = 0;
+    // A notification that leads somewhere: clicking it hands `tag` to the action handler. Where the
+    // desktop offers no actions it is a plain notification.
+    virtual QString showActionNotification(const QString &title, const QString &body, const QString &tag)
+    {
+        (void)tag;
+        return showNotification(title, body);
+    }
+    virtual void setNotificationActionHandler(std::function<void(const QString &tag)> handler) { (void)handler; }
     // The launcher badge; nullopt hides it.
     virtual QString setBadgeCount(std::optional<qint64> count) = 0;
     // Opens a URL with the system's default handler (callers check the scheme first).

@@ -26,6 +26,46 @@ QString LinuxDesktopServices::showNotification(const QString &title, const QStri
     return m_notifier.show(title, body);
 }
 
+namespace {
+constexpr qsizetype kKeptTags = 50;
+// The freedesktop key of the action taken when the notification itself is clicked.
+const QString kDefaultAction = QStringLiteral("default");
+} // namespace
+
+QString LinuxDesktopServices::showActionNotification(const QString &title, const QString &body, const QString &tag)
+{
+    quint32 id = 0;
+    const QString error = m_notifier.show(title, body, {kDefaultAction, QStringLiteral("打开")}, &id);
+    if (!error.isEmpty() || id == 0)
+        return error;
+    m_tags.insert(id, tag);
+    m_tagOrder.append(id);
+    while (m_tagOrder.size() > kKeptTags)
+        m_tags.remove(m_tagOrder.takeFirst());
+    return {};
+}
+
+void LinuxDesktopServices::setNotificationActionHandler(std::function<void(const QString &tag)> handler)
+{
+    m_actionHandler = std::move(handler);
+    if (!m_actionListener)
+        m_actionListener = std::make_unique<NotificationActionListener>(
+            [this](quint32 id, const QString &key) { actionInvoked(id, key); });
+}
+
+void LinuxDesktopServices::actionInvoked(quint32 id, const QString &key)
+{
+    // Only notifications this process showed, each acted on once.
+    const auto found = m_tags.constFind(id);
+    if (found == m_tags.constEnd() || key != kDefaultAction)
+        return;
+    const QString tag = found.value();
+    m_tags.remove(id);
+    m_tagOrder.removeAll(id);
+    if (m_actionHandler)
+        m_actionHandler(tag);
+}
+
 QString LinuxDesktopServices::setBadgeCount(std::optional<qint64> count)
 {
     return m_badge.setCount(count);

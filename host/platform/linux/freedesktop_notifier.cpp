@@ -45,7 +45,8 @@ QString FreedesktopNotifier::permission() const
                                                                              : QStringLiteral("denied");
 }
 
-QString FreedesktopNotifier::show(const QString &title, const QString &body) const
+QString FreedesktopNotifier::show(const QString &title, const QString &body, const QStringList &actions,
+                                  quint32 *id) const
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -56,11 +57,28 @@ QString FreedesktopNotifier::show(const QString &title, const QString &body) con
     // the notifications by the entry.
     const QString entry = QString::fromLatin1(identity::kExecutableName);
     const QVariantMap hints{{QStringLiteral("desktop-entry"), entry}};
-    call << m_appName << quint32(0) << entry << title << text << QStringList() << hints << qint32(-1);
+    call << m_appName << quint32(0) << entry << title << text << actions << hints << qint32(-1);
     const QDBusMessage answer = bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (answer.type() == QDBusMessage::ErrorMessage)
         return answer.errorMessage().isEmpty() ? answer.errorName() : answer.errorMessage();
+    if (id)
+        *id = answer.arguments().isEmpty() ? 0 : answer.arguments().constFirst().toUInt();
     return {};
+}
+
+NotificationActionListener::NotificationActionListener(
+    std::function<void(quint32 id, const QString &key)> onInvoked, QObject *parent)
+    : QObject(parent), m_onInvoked(std::move(onInvoked))
+{
+    // From whichever daemon owns the name: the ids it answers are the only thing acted on.
+    QDBusConnection::sessionBus().connect(QString(), kPath, kService, QStringLiteral("ActionInvoked"), this,
+                                          SLOT(actionInvoked(uint, QString)));
+}
+
+void NotificationActionListener::actionInvoked(uint id, const QString &key)
+{
+    if (m_onInvoked)
+        m_onInvoked(id, key);
 }
 
 } // namespace ovix
