@@ -294,6 +294,25 @@ describe('offline catch-up', () => {
     expect(steps).toEqual(['list', 'all', 'list', 'all']);
   });
 
+  it('stores records pushed while the list is on its way after the older ones it holds', async () => {
+    // A bind fetches the list; the server meanwhile pushes the next messages live (and lists them too when it
+    // answers after they were sent). Row ids must keep the conversation's order either way.
+    const { dispatcher, deps } = setup();
+    const early = chat();
+    const [first, second, third] = [chat(), chat(), chat()];
+    let answer!: (list: { code: number; data: InboundRecord[] }) => void;
+    deps.api.lookupOffline.mockImplementationOnce(() => new Promise((resolve) => (answer = resolve)));
+    // A live record already being stored when the list is asked for goes first, as it was sent first.
+    const pushedBefore = dispatcher.handleInbound(early);
+    const listed = dispatcher.getOfflines();
+    const pushed = [dispatcher.handleInbound(second), dispatcher.handleInbound(third)];
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    answer({ code: 200, data: [first, second] });
+    await Promise.all([pushedBefore, listed, ...pushed]);
+    const rows = await MessageService.getColumns({}, { by: 'id' });
+    expect(rows.map((r) => String(r.messageId))).toEqual([early.id, first.id, second.id, third.id]);
+  });
+
   it('sends no acknowledgement for an empty or refused list', async () => {
     const { dispatcher, deps } = setup();
     deps.api.lookupOffline.mockResolvedValueOnce({ code: 500, data: [chat()] });

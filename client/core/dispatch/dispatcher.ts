@@ -2,8 +2,9 @@
 // the landing path, carries out the chat-side events, and acknowledges each record only once it is stored (or
 // known as a duplicate by its server id) and its handler has finished. A record whose handler fails is left
 // unacknowledged, so the server offers it again with the next offline list (fetched at every bind); one that
-// keeps failing is set aside with a log line. Live records are handled one after another in arrival order, so
-// the messages of a conversation are stored in the order the server sent them.
+// keeps failing is set aside with a log line. Live records are handled one after another in arrival order, and
+// those that come in after an offline list was asked for wait until it is stored, so the messages of a
+// conversation are stored in the order the server sent them.
 import { prepareMomentRecord, acknowledgedAction, routeLive, routeOffline, type Route } from './actions';
 import { membersRead, peerRead, recall, typing, type EventContext } from './events';
 import type { FetchUserName } from './lookups';
@@ -50,9 +51,16 @@ const SEEN_LIMIT = 2000;
 /** Acknowledgements in flight at once when the offline list is acknowledged record by record. */
 const ACK_PARALLEL = 8;
 
+interface StoredList {
+  records: InboundRecord[];
+  left: InboundRecord[];
+}
+
 interface InboxEntry {
   record: InboundRecord;
   done: () => void;
+  /** Its place in the order records came in. */
+  arrival: number;
 }
 
 /** A record offered by the server, as far as it can be handled: an id and an action. */
@@ -99,7 +107,7 @@ export class Dispatcher {
   handleInbound(record: InboundRecord): Promise<void> {
     if (!isRecord(record)) return Promise.resolve();
     return new Promise<void>((done) => {
-      this.inbox.push({ record, done });
+      this.inbox.push({ record, done, arrival: this.arrivals++ });
       this.pump();
     });
   }
@@ -119,7 +127,7 @@ export class Dispatcher {
   // Handles the inbox in arrival order. Chat messages waiting together are stored together, so a busy stream
   // costs one store write and one list refresh per batch, not per message.
   private async drain(): Promise<void> {
-    while (this.inbox.length) {
+    while (this.ready()) {
       const head = this.inbox[0];
       const { route, notify } = routeLive(head.record.action);
       if (route !== 'message') {
@@ -134,7 +142,7 @@ export class Dispatcher {
         continue;
       }
       const batch: InboxEntry[] = [];
-      while (batch.length < LIVE_BATCH && this.inbox.length && routeLive(this.inbox[0].record.action).route === 'message') {
+      while (batch.length < LIVE_BATCH && this.ready() && routeLive(this.inbox[0].record.action).route === 'message') {
         batch.push(this.inbox.shift()!);
       }
       for (const { record } of batch) if (routeLive(record.action).notify && this.firstSight(record)) void this.alert(record);
@@ -308,18 +316,47 @@ export class Dispatcher {
     // One list at a time: the server's "all" means everything up to its newest listing, so an acknowledgement
     // of an earlier list while a later one is being handled would drop records nobody stored yet (start-up and
     // the first bind both ask for the list).
-    const turn = this.offlineTurn.then(() => this.fetchOfflines());
+    // The list takes its place in the queue now, before its answer: records pushed while it is on its way were
+    // sent after the ones it holds, and storing them first would give a conversation's rows (whose order the
+    // chat and its unread line follow) an order the messages never had.
+    const previous = this.offlineTurn;
+    this.listsAsked.push(this.arrivals);
+    const listed = this.enqueue(async () => {
+      try {
+        await previous;
+        return await this.fetchAndStore();
+      } finally {
+        this.listsAsked.shift();
+      }
+    });
+    const turn = listed.then((list) => this.acknowledgeList(list));
     this.offlineTurn = turn.catch(() => undefined);
     return turn;
   }
 
   private offlineTurn: Promise<unknown> = Promise.resolve();
+  /** For each offline list waiting in the queue, the first record that came in after it was asked for. */
+  private readonly listsAsked: number[] = [];
+  private arrivals = 0;
 
-  private async fetchOfflines(): Promise<number> {
+  // Whether the inbox's first record may be handled now. Records that came in after an offline list was asked
+  // for wait for it: what it holds was sent before them (those that came in earlier, before a reconnection,
+  // were sent before what it holds).
+  private ready(): boolean {
+    return this.inbox.length > 0 && this.inbox[0].arrival < (this.listsAsked[0] ?? Infinity);
+  }
+
+  /** The list's records and those of them to leave for the next list, once stored; null without a list. */
+  private async fetchAndStore(): Promise<StoredList | null> {
     const answer = await this.deps.api.lookupOffline();
-    if (!answer || answer.code !== 200 || !Array.isArray(answer.data) || !answer.data.length) return 0;
+    if (!answer || answer.code !== 200 || !Array.isArray(answer.data) || !answer.data.length) return null;
     const records = answer.data.filter(isRecord);
-    const left = await this.enqueue(() => this.filterMessage(records));
+    return { records, left: await this.filterMessage(records) };
+  }
+
+  private async acknowledgeList(list: StoredList | null): Promise<number> {
+    if (!list) return 0;
+    const { records, left } = list;
     if (!left.length) {
       await this.deps.api.receiveAll();
       return records.length;

@@ -18,6 +18,18 @@ test.beforeAll(() => ({ server, lin, chen } = pair));
 const sendAs = (page: Page, to: number, content: string) =>
   postAs(page, server.apiBase, '/message', { uid: to, content, format: 0, title: '{}' });
 
+/**
+ * Ctrl+K until the switcher's box has the focus. The switcher (which also carries the Alt+arrow keys) is fetched
+ * after the window shows, and a key pressed before it is there does nothing.
+ */
+async function openSwitcher(page: Page) {
+  const box = page.getByTestId('quick-switcher-input');
+  await expect(async () => {
+    if (!(await box.isVisible())) await page.keyboard.press('Control+k');
+    await expect(box).toBeFocused({ timeout: 1000 });
+  }).toPass();
+}
+
 test('a conversation opened with unread messages shows "以下为新消息" above the first, and jumps up to it', async () => {
   await expect((await sendAs(chen, LIN.id, '早先读过的')).code).toBe(200);
   await entry(lin, 'chat', CHEN.id).click();
@@ -82,6 +94,8 @@ test('a draft with its quote stays with its conversation across a switch and a r
   await expect(bubble(lin, '还没写完').getByTestId('quote')).toContainText('要引用的这条');
   await expect(lin.getByTestId('chat-editor')).toHaveText('');
   await expect(lin.getByTestId('quote-bar')).toHaveCount(0);
+  // Answered by the server (the page is loaded again next, and the list shows what was sent).
+  await expect(bubble(lin, '还没写完').getByTestId('read-state')).toBeVisible();
   await openChat(lin, server.apiBase, PRODUCT_GROUP, '3');
   await expect(entry(lin, 'chat', CHEN.id).getByTestId('reply-preview')).toContainText('您：还没写完');
   await expect(entry(lin, 'chat', CHEN.id).getByTestId('reply-draft')).toHaveCount(0);
@@ -103,9 +117,8 @@ test('a draft with its quote stays with its conversation across a switch and a r
 test('Ctrl+K finds people by pinyin initials and phone, arrows move, Enter opens, Esc closes', async () => {
   await lin.goto(server.apiBase + '/');
   await expect(lin.getByTestId('main-layout')).toBeVisible();
-  await lin.keyboard.press('Control+k');
+  await openSwitcher(lin);
   const box = lin.getByTestId('quick-switcher-input');
-  await expect(box).toBeFocused();
   await box.fill('wf');
   const items = lin.getByTestId('quick-switcher-item');
   await expect(items.first()).toHaveAttribute('data-target', 'chat:10003');
@@ -131,6 +144,12 @@ test('Ctrl+K finds people by pinyin initials and phone, arrows move, Enter opens
 
 test('Alt+arrows move through the list, Esc clears the quote then closes the chat, Up takes the last text back', async () => {
   await openChat(lin, server.apiBase, CHEN.id, '0');
+  // The list is loaded (the chat's own entry and one after it) and the keys are there.
+  await expect(entry(lin, 'chat', CHEN.id)).toBeVisible();
+  await expect(lin.getByTestId('reply-item').nth(1)).toBeVisible();
+  await openSwitcher(lin);
+  await lin.keyboard.press('Escape');
+  await expect(lin.getByTestId('quick-switcher')).toHaveCount(0);
   const order = await lin.getByTestId('reply-item').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-reply')));
   const at = order.indexOf(`chat:${CHEN.id}`);
   expect(order.length).toBeGreaterThan(at + 1);
