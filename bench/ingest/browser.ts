@@ -4,7 +4,7 @@
 //  2. Live ingest: frames pushed at a steady rate for a while, each decoded and dispatched; per message the
 //     time from frame arrival to the list showing it; beside raw IndexedDB inserts of the same rows, one
 //     transaction each.
-import { closeUserDb, initUserDatabase, GroupService, UserService, type Row } from '@/core/db';
+import { closeUserDb, currentDb, initUserDatabase, GroupService, UserService, type Row } from '@/core/db';
 import { Dispatcher, Refresher, type InboundRecord } from '@/core/dispatch';
 import { decodeServerFrame, encodeMessage } from '@/core/protocol/codec';
 
@@ -72,8 +72,8 @@ function rawRows(records: InboundRecord[]): Row[] {
 
 /**
  * A raw Messages store: one index (the server id), or with `full` the store's own indexes (by the same
- * columns) and a word index of one multi-entry row per message beside it, so the figures show what index
- * upkeep and the word index cost without the store's code.
+ * columns) and the word index's log beside it (one row per transaction with each message's keys, as the
+ * store writes it), so the figures show what index upkeep and the word index cost without the store's code.
  */
 function openRaw(name: string, full = false): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
@@ -86,7 +86,7 @@ function openRaw(name: string, full = false): Promise<IDBDatabase> {
       for (const cols of [['type', 'sender', 'receiver', 'timestamp'], ['type', 'sender', 'timestamp'], ['type', 'unread', 'receiver'], ['type', 'sender', 'unread']]) {
         store.createIndex(cols.join('+'), cols);
       }
-      request.result.createObjectStore('MessageWords', { keyPath: 'id' }).createIndex('words', 'words', { multiEntry: true });
+      request.result.createObjectStore('MessageWordLog', { keyPath: 'seq', autoIncrement: true });
     };
     request.onsuccess = () => resolve(request.result);
     request.onerror = () => reject(request.error);
@@ -95,15 +95,19 @@ function openRaw(name: string, full = false): Promise<IDBDatabase> {
 
 function rawInsert(db: IDBDatabase, rows: Row[], words?: (content: unknown) => string[]): Promise<void> {
   return new Promise((resolve, reject) => {
-    const stores = words ? ['Messages', 'MessageWords'] : ['Messages'];
+    const stores = words ? ['Messages', 'MessageWordLog'] : ['Messages'];
     const tx = db.transaction(stores, 'readwrite');
     const store = tx.objectStore('Messages');
+    const changes: Row[] = [];
+    let left = rows.length;
     for (const row of rows) {
       const put = store.put(row);
-      if (words) {
+      if (!words) continue;
+      put.onsuccess = () => {
         const keys = words(row.content);
-        if (keys.length) put.onsuccess = () => tx.objectStore('MessageWords').put({ id: put.result, words: keys });
-      }
+        if (keys.length) changes.push({ id: put.result, type: row.type, sender: row.sender, receiver: row.receiver, words: keys, was: [] });
+        if (--left === 0 && changes.length) tx.objectStore('MessageWordLog').add({ changes });
+      };
     }
     tx.oncomplete = () => resolve();
     tx.onerror = () => reject(tx.error);
@@ -144,6 +148,9 @@ async function catchUp(count: number) {
   const storeMs = store.ms;
   console.info(`catch-up of ${count}: ${(storeMs / 1000).toFixed(1)} s`);
   const badges = lastList.reduce((sum, r) => sum + Number(r.badge), 0);
+  // The word log is folded into the index once the writes are quiet (older checkouts have no log).
+  const wordLog = (currentDb() as unknown as { wordLog?: { fold(): Promise<void> } }).wordLog;
+  const fold = wordLog ? await timed(() => wordLog.fold()) : { ms: NaN, cpuMs: NaN };
   closeUserDb();
 
   const rows = rawRows(records);
@@ -153,7 +160,8 @@ async function catchUp(count: number) {
   const contentWords = tokenizer ? (await tokenizer()).contentWords : null;
   const rawWords = contentWords ? await timedRaw(`ingest-raw-words-${count}-${Date.now()}`, rows, true, contentWords) : { ms: NaN, cpuMs: NaN };
   return {
-    count, conversations: lastList.length, badges, storeMs, storeCpuMs: store.cpuMs, rawMs: raw.ms, rawCpuMs: raw.cpuMs,
+    count, conversations: lastList.length, badges, storeMs, storeCpuMs: store.cpuMs, foldMs: fold.ms, foldCpuMs: fold.cpuMs,
+    rawMs: raw.ms, rawCpuMs: raw.cpuMs,
     rawIndexedMs: rawIndexed.ms, rawIndexedCpuMs: rawIndexed.cpuMs, rawWordsMs: rawWords.ms, rawWordsCpuMs: rawWords.cpuMs,
   };
 }

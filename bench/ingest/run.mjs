@@ -20,15 +20,19 @@ const load = () => loadavg().map((x) => x.toFixed(1)).join(' ');
 function print(name, out, loadAt) {
   console.log(`\n== ${name}: load average ${loadAt} at the start, ${load()} at the end; acknowledgement round trip ${ack} ms`);
   console.log('offline catch-up (200 conversations), through the dispatcher vs one raw IndexedDB transaction of the same rows;');
-  console.log('raw+idx: with the store\'s six Messages indexes; raw+words: and a word index row per message. Wall ms, then the');
-  console.log('browser\'s processor ms (all its processes) in brackets, which a loaded machine moves far less.');
-  console.log(pad('messages', 10) + pad('store', 20) + pad('ms/msg', 9) + pad('raw', 18) + pad('raw+idx', 18) + pad('raw+words', 18) + pad('store/raw', 11) + pad('cpu s/raw', 11) + 'list rows, badges');
+  console.log('raw+idx: with the store\'s six Messages indexes; raw+words: and the word log row of the transaction, as the store');
+  console.log('writes it. fold after: the word log folded into the index once the writes are quiet, after the list shows.');
+  console.log('Wall ms, then the browser\'s processor ms (all its processes) in brackets, which a loaded machine moves far less.');
+  console.log(pad('messages', 10) + pad('store', 20) + pad('ms/msg', 9) + pad('fold after', 18) + pad('raw', 18) + pad('raw+idx', 18) + pad('raw+words', 18) +
+    pad('store/raw', 11) + pad('cpu s/raw', 11) + pad('cpu s/raw+words', 17) + 'list rows, badges');
   const both = (ms, cpuMs) => `${ms.toFixed(0)} (${Number.isNaN(cpuMs) ? '-' : cpuMs.toFixed(0)})`;
   for (const c of out.catchUps) {
     console.log(
       pad(c.count, 10) + pad(both(c.storeMs, c.storeCpuMs), 20) + pad((c.storeMs / c.count).toFixed(3), 9) +
+        pad(Number.isNaN(c.foldMs ?? NaN) ? '-' : both(c.foldMs, c.foldCpuMs), 18) +
         pad(both(c.rawMs, c.rawCpuMs), 18) + pad(both(c.rawIndexedMs, c.rawIndexedCpuMs), 18) + pad(both(c.rawWordsMs, c.rawWordsCpuMs), 18) +
-        pad((c.storeMs / c.rawMs).toFixed(1), 11) + pad((c.storeCpuMs / c.rawCpuMs).toFixed(1), 11) + `${c.conversations}, ${c.badges}`,
+        pad((c.storeMs / c.rawMs).toFixed(1), 11) + pad((c.storeCpuMs / c.rawCpuMs).toFixed(1), 11) +
+        pad((c.storeCpuMs / c.rawWordsCpuMs).toFixed(1), 17) + `${c.conversations}, ${c.badges}`,
     );
   }
   const l = out.live;
@@ -48,6 +52,8 @@ function table(runs) {
   sizes.forEach((size, i) => {
     row(`catch-up of ${size}: s (store/raw)`, (o) => `${(o.catchUps[i].storeMs / 1000).toFixed(2)} (${(o.catchUps[i].storeMs / o.catchUps[i].rawMs).toFixed(1)})`);
     row(`  processor s (store/raw)`, (o) => `${(o.catchUps[i].storeCpuMs / 1000).toFixed(2)} (${(o.catchUps[i].storeCpuMs / o.catchUps[i].rawCpuMs).toFixed(1)})`);
+    row(`  processor s raw+words (store/it)`, (o) => `${(o.catchUps[i].rawWordsCpuMs / 1000).toFixed(2)} (${(o.catchUps[i].storeCpuMs / o.catchUps[i].rawWordsCpuMs).toFixed(1)})`);
+    row(`  index fold after, processor s`, (o) => (Number.isNaN(o.catchUps[i].foldCpuMs ?? NaN) ? '-' : (o.catchUps[i].foldCpuMs / 1000).toFixed(2)));
   });
   row(`live ${rate}/s: handled msg/s`, (o) => o.live.perSecond.toFixed(0));
   row('live: never shown', (o) => String(o.live.unseen));

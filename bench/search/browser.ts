@@ -37,6 +37,12 @@ function rawScan(db: IDBDatabase, text: string): Promise<number[]> {
   });
 }
 
+/** Waits until the word log is folded into the key chunks (older clients have no log: nothing to wait for). */
+async function foldWordLog(): Promise<void> {
+  const db = currentDb() as unknown as { wordLog?: { fold(): Promise<void> } };
+  await db.wordLog?.fold();
+}
+
 let shape: HistoryShape;
 let replys: Row[] = [];
 let indexedName = '';
@@ -71,6 +77,7 @@ async function fill(size: number, conversations: number, reuse: boolean, withLeg
     const t = now();
     const state = currentDb().table('MessageWordsState');
     while (!(await state.get('Messages'))?.done) await new Promise((r) => setTimeout(r, 200));
+    await foldWordLog();
     replys = await ReplyService.getListWithMsg({ receiver: ME });
     return { size, conversations, reused: true, reindexMs: now() - t };
   }
@@ -101,19 +108,26 @@ async function fill(size: number, conversations: number, reuse: boolean, withLeg
     await db.transaction('rw', db.table('Messages'), () => db.table('Messages').bulkAdd(chunk));
     indexedMs += now() - t;
   }
+  // The word log written with the messages is folded into the key chunks in the background: that is part of
+  // what the index costs.
+  const t = now();
+  await foldWordLog();
+  const foldMs = now() - t;
   await ReplyService.insert(replyRows(shape));
   replys = await ReplyService.getListWithMsg({ receiver: ME });
   const afterIndexed = await usage();
 
   let entries = 0;
   let keyChars = 0;
-  const wordRows = await db.table('MessageTerms').count();
-  await db.table('MessageTerms').each((row: Row) => {
-    entries += row.words.length;
-    for (const w of row.words) keyChars += w.length;
+  const terms = new Set<string>();
+  const wordRows = await db.table('MessagePostings').count();
+  await db.table('MessagePostings').each((row: Row) => {
+    entries += row.gaps.length;
+    keyChars += row.term.length * row.gaps.length;
+    terms.add(row.term);
   });
   return {
-    size, conversations, rawMs, indexedMs, wordRows, entries, keyChars,
+    size, conversations, rawMs, indexedMs, foldMs, wordRows, terms: terms.size, entries, keyChars,
     legacyBytes: afterLegacy - before, indexedBytes: afterIndexed - afterLegacy,
   };
 }

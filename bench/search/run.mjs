@@ -31,11 +31,15 @@ await withBenchPage(dirname(fileURLToPath(import.meta.url)), 'searchBenchReady',
       console.log(`stores kept from an earlier run (KEEP_PROFILE): no insert or size figures; ` +
         `indexed again in the background in ${(f.reindexMs / 1000).toFixed(1)} s`);
     } else {
+      const withFold = f.indexedMs + f.foldMs;
       console.log(legacy
-        ? `insert: ${(f.indexedMs / 1000).toFixed(1)} s with the word index, ${(f.rawMs / 1000).toFixed(1)} s into the old ` +
-          `schema; index cost ${((f.indexedMs - f.rawMs) / size).toFixed(3)} ms per message (ratio ${(f.indexedMs / f.rawMs).toFixed(2)})`
-        : `insert: ${(f.indexedMs / 1000).toFixed(1)} s with the word index (no old-schema store at this size)`);
-      console.log(`index: ${f.wordRows} rows, ${f.entries} keys (${(f.entries / size).toFixed(1)} per message, ` +
+        ? `insert: ${(f.indexedMs / 1000).toFixed(1)} s with the word index (its log folded after that in ` +
+          `${(f.foldMs / 1000).toFixed(1)} s), ${(f.rawMs / 1000).toFixed(1)} s into the old schema; index cost ` +
+          `${((f.indexedMs - f.rawMs) / size).toFixed(3)} ms per message in the insert (ratio ${(f.indexedMs / f.rawMs).toFixed(2)}), ` +
+          `${((withFold - f.rawMs) / size).toFixed(3)} ms with the fold (ratio ${(withFold / f.rawMs).toFixed(2)})`
+        : `insert: ${(f.indexedMs / 1000).toFixed(1)} s with the word index, its log folded in ${(f.foldMs / 1000).toFixed(1)} s ` +
+          `(no old-schema store at this size)`);
+      console.log(`index: ${f.wordRows} chunk rows for ${f.terms} keys, ${f.entries} entries (${(f.entries / size).toFixed(1)} per message, ` +
       `${(f.keyChars / f.entries).toFixed(1)} characters each); origin storage grew ${(f.indexedBytes / 2 ** 20).toFixed(0)} MiB ` +
       (legacy ? `with the index vs ${(f.legacyBytes / 2 ** 20).toFixed(0)} MiB without` : 'with the index'));
     }

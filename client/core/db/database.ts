@@ -1,14 +1,13 @@
 // The per-user database ("ovixWeb_" + user id) and the queue that runs its operations in issue order.
 import Dexie, { type Table } from 'dexie';
 import { storeDefinition, TABLES } from './schema';
-import {
-  indexStoredMessages, markIndexComplete, restartIndexing, wordIndexMiddleware, WORD_STORES_V2, WORD_STORES_V3, type IndexProgress,
-} from './word-index';
+import { markIndexComplete, restartIndexing, wordIndexMiddleware, WORD_STORES_V2, WORD_STORES_V3, WORD_STORES_V5 } from './word-index';
+import { indexStoredMessages, WordLogFolder, type IndexProgress } from './word-merge';
 
 export const DB_PREFIX = 'ovixWeb_';
 /** 1: the 24 tables; 2: the word index of the messages; 3: its keys carry each message's conversation; 4: drafts
- * and the outbox. */
-export const DB_VERSION = 4;
+ * and the outbox; 5: the word index in chunks per key, written through a log. */
+export const DB_VERSION = 5;
 
 /**
  * Stores of the composer's own, kept outside the typed tables: the unsent text of each conversation (by
@@ -18,6 +17,8 @@ export const COMPOSER_STORES = { Drafts: 'key', Outbox: 'rowId' };
 
 export class UserDatabase extends Dexie {
   private tail: Promise<unknown> = Promise.resolve();
+  /** Folds the word log into the index in the background. */
+  readonly wordLog: WordLogFolder = new WordLogFolder(this as Dexie);
 
   constructor(readonly uid: string) {
     super(DB_PREFIX + uid);
@@ -25,7 +26,8 @@ export class UserDatabase extends Dexie {
     this.version(2).stores(WORD_STORES_V2);
     this.version(3).stores(WORD_STORES_V3).upgrade((tx) => restartIndexing(tx));
     this.version(4).stores(COMPOSER_STORES);
-    this.use(wordIndexMiddleware);
+    this.version(5).stores(WORD_STORES_V5).upgrade((tx) => restartIndexing(tx));
+    this.use(wordIndexMiddleware((changes) => this.wordLog.logged(changes)));
     this.on('populate', (tx) => void markIndexComplete(tx));
   }
 
@@ -88,11 +90,15 @@ export function onWordIndexProgress(listener: (p: IndexProgress) => void): () =>
 
 function startIndexing(db: UserDatabase): void {
   progress = null;
-  indexStoredMessages(db, (p) => {
+  const indexing = indexStoredMessages(db, (p) => {
     if (current !== db) return;
     progress = p;
     for (const listener of progressListeners) listener(p);
-  }).catch((e) => console.warn('消息索引建立失败', e));
+  });
+  db.wordLog.after(indexing);
+  indexing.catch((e) => console.warn('消息索引建立失败', e));
+  // A log left by a page that closed before folding it is folded now.
+  void db.wordLog.fold();
 }
 
 export const openUserDb = initUserDatabase;

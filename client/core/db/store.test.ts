@@ -50,7 +50,7 @@ describe('per-user database', () => {
   it('is named after the user, "system" without one, with all 24 tables, the word index and the composer stores', async () => {
     const db = await initUserDatabase(42);
     expect(db.name).toBe('ovixWeb_42');
-    expect(db.tables.map((t) => t.name)).toEqual([...TABLE_NAMES, 'MessageWordsState', 'MessageTerms', 'Drafts', 'Outbox']);
+    expect(db.tables.map((t) => t.name)).toEqual([...TABLE_NAMES, 'MessageWordsState', 'Drafts', 'Outbox', 'MessagePostings', 'MessageWordLog']);
     expect((await initUserDatabase(null)).name).toBe('ovixWeb_system');
   });
 

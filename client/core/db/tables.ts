@@ -6,7 +6,7 @@ import { select, type JoinSpec } from './query';
 import { isGone, rememberGone } from './gone';
 import { hasEntries } from './condition';
 import type { IndexableType } from 'dexie';
-import { messageKeysHolding, messagesHolding, type MessageKey } from './word-index';
+import { messageKeysHolding, messagesHolding, type MessageKey } from './word-search';
 
 const prefixed = (table: string, columns: string[]) => Object.fromEntries(columns.map((c) => [c, table + c]));
 

@@ -13,7 +13,10 @@ import {
   type Row,
 } from './index';
 import { storeDefinition, TABLES } from './schema';
-import { WORD_STORES_V2 } from './word-index';
+import { COMPOSER_STORES } from './database';
+import { WORD_STORES_V2, WORD_STORES_V3 } from './word-index';
+import { mergeAllWordLog } from './word-merge';
+import { chunkEntries, type PostingChunk } from './word-postings';
 
 let dbCounter = 0;
 afterEach(() => closeUserDb());
@@ -26,9 +29,15 @@ function message(content: string, over: Partial<Row> = {}): Row {
   };
 }
 
-const wordRows = (id: number) => currentDb().table('MessageTerms').where(':id').between([id], [id, []], true, true).toArray();
-const wordsOf = async (id: number) => (await wordRows(id))[0]?.words?.sort();
-const wordRowCount = () => currentDb().table('MessageTerms').count();
+const chunks = async () => (await currentDb().table('MessagePostings').toArray()) as PostingChunk[];
+/** The keys the index holds for a message, with its conversation, once the log is folded. */
+async function indexed(id: number) {
+  await mergeAllWordLog(currentDb());
+  const entries = (await chunks()).flatMap((c) => chunkEntries(c).filter((e) => e.id === id).map((e) => ({ ...e, term: c.term })));
+  return entries.length ? entries : undefined;
+}
+const wordsOf = async (id: number) => (await indexed(id))?.map((e) => e.term).sort();
+const logRows = () => currentDb().table('MessageWordLog').count();
 const ids = (rows: Row[]) => rows.map((r) => r.id);
 /** What reading every row finds: the answer the index must give. */
 const scanned = async (text: string) => ids((await MessageService.getTable()).filter((r) => text && String(r.content).includes(text)));
@@ -71,7 +80,7 @@ describe('the word index kept with the messages', () => {
     await initUserDatabase(`w${++dbCounter}`);
     const [a, b, c] = await MessageService.insert([message('你好 World'), message('second one'), message('😀')]);
     expect(await wordsOf(a.id)).toEqual(contentWords('你好 World').sort());
-    expect(await wordRows(a.id)).toMatchObject([{ type: 'chat', sender: 2, receiver: 1 }]);
+    expect((await indexed(a.id))![0]).toMatchObject({ type: 'chat', sender: 2, receiver: 1 });
     expect(await wordsOf(c.id)).toBeUndefined(); // no keys, no row
     // A duplicate server id is skipped: no words are written for it.
     expect(await MessageService.insert([message('duplicate', { messageId: a.messageId })])).toEqual([]);
@@ -91,7 +100,8 @@ describe('the word index kept with the messages', () => {
     expect(ids(await MessageService.searchContent('fourth'))).toHaveLength(1);
     expect(await MessageService.searchContent('third')).toEqual([]);
     await MessageService.clearTable();
-    expect(await wordRowCount()).toBe(0);
+    expect(await chunks()).toEqual([]);
+    expect(await logRows()).toBe(0);
   });
 
   it('covers the rows of the snapshot load and of a direct engine write', async () => {
@@ -115,7 +125,50 @@ describe('the word index kept with the messages', () => {
     const queries = ['hello', 'Hello', 'HELLO', 'hELLO', 'ello', 'world, hello', 'lo wo', '你好', '好', '世界', '界和', '你们好吗？ see',
       'internationalization', 'nation', 'png', 'b.png', '%', '50%', 'a.b', '😀', '😀😀', ' ', 'Stra', 'ΟΣ', 'nothing',
       'o', 'lo', 'a play'];
-    for (const q of queries) expect(ids(await MessageService.searchContent(q)), q).toEqual(await scanned(q));
+    const allMatch = async (when: string) => {
+      for (const q of queries) expect(ids(await MessageService.searchContent(q)), `${when}: ${q}`).toEqual(await scanned(q));
+    };
+    // Changes still in the log, then folded into the chunks, then new changes in the log over folded ones.
+    await allMatch('logged');
+    await mergeAllWordLog(currentDb());
+    expect(await logRows()).toBe(0);
+    await allMatch('folded');
+    const [hello] = await MessageService.searchContent('Hello world');
+    await MessageService.editData(hello.id, { content: '撤回了一条消息' });
+    await MessageService.delMessages({ content: '世界和平' });
+    await MessageService.insert([message('hello 世界 again')]);
+    await allMatch('logged over folded');
+  });
+
+  it('writes no log row for a change the index does not use, and nothing for a write that fails', async () => {
+    await initUserDatabase(`w${++dbCounter}`);
+    const [a] = await MessageService.insert([message('read me later')]);
+    await mergeAllWordLog(currentDb());
+    await MessageService.editDatas({ id: a.id }, { unread: 0, readCount: 3 });
+    await currentDb().table('Messages').update(a.id, { unread: 1 });
+    expect(await logRows()).toBe(0);
+    // A page that dies mid-transaction: the messages and their log row go together.
+    const db = currentDb();
+    await expect(
+      db.transaction('rw', db.table('Messages'), async () => {
+        await db.table('Messages').bulkAdd([message('lost with the page'), message('also lost')]);
+        throw new Error('page gone');
+      }),
+    ).rejects.toThrow('page gone');
+    expect(await logRows()).toBe(0);
+    expect(await MessageService.searchContent('lost')).toEqual([]);
+  });
+
+  it('folds a log left by a page closed before folding it at the next start, and searches it meanwhile', async () => {
+    const name = `w${++dbCounter}`;
+    await initUserDatabase(name);
+    await MessageService.insert([message('left in the log'), message('也在日志里')]);
+    closeUserDb();
+    await initUserDatabase(name);
+    expect(ids(await MessageService.searchContent('日志'))).toEqual(await scanned('日志'));
+    await expect.poll(logRows).toBe(0);
+    expect(ids(await MessageService.searchContent('log'))).toEqual(await scanned('log'));
+    expect(ids(await MessageService.searchContent('log'))).toHaveLength(1);
   });
 });
 
@@ -123,8 +176,12 @@ describe('a store from before the index', () => {
   async function legacyStore(name: string, count: number, version: number): Promise<void> {
     const old = new Dexie('ovixWeb_' + name);
     old.version(1).stores(Object.fromEntries(TABLES.map((t) => [t.name, storeDefinition(t)])));
-    // Version 2 had the index under the row id alone, complete.
-    if (version === 2) old.version(2).stores(WORD_STORES_V2).upgrade((tx) => tx.table('MessageWordsState').put({ name: 'Messages', upTo: 0, done: true }));
+    // Version 2 had the index under the row id alone, complete; version 4 a row per message with its conversation.
+    if (version >= 2) old.version(2).stores(WORD_STORES_V2).upgrade((tx) => tx.table('MessageWordsState').put({ name: 'Messages', upTo: 0, done: true }));
+    if (version >= 4) {
+      old.version(3).stores(WORD_STORES_V3);
+      old.version(4).stores(COMPOSER_STORES);
+    }
     await old.open();
     const words = ['apple', 'banana', '你好', '世界', 'cherry'];
     await old.table('Messages').bulkAdd(
@@ -133,7 +190,7 @@ describe('a store from before the index', () => {
     old.close();
   }
 
-  it.each([1, 2])('from version %i is indexed in the background with progress, and searched correctly before and after', async (version) => {
+  it.each([1, 2, 4])('from version %i is indexed in the background with progress, and searched correctly before and after', async (version) => {
     const name = `legacy${++dbCounter}`;
     await legacyStore(name, 4500, version);
     const seen: number[] = [];

@@ -1,0 +1,196 @@
+// Background upkeep of the word index: folding the word log into the key chunks, and indexing the messages of a
+// store from before the current layout. Both run in transactions of their own, a slice at a time, so the store
+// stays responsive; each slice is whole or not at all.
+import type Dexie from 'dexie';
+import type { Table } from 'dexie';
+import { changeChunks, CHUNK_ENTRIES, packChunk, type MessageKey, type PostingChunk, type TermChange } from './word-postings';
+import { MESSAGES, POSTINGS, WORD_LOG, WORDS_STATE, messageKey, type IndexState, type WordChange, type WordLogRow } from './word-index';
+import { contentWords } from './word-tokens';
+
+/**
+ * What a run of changes does to each term, in the order they were made: a message loses every key it had
+ * along the way and then has the keys of its last change.
+ */
+export function termChanges(changes: Iterable<WordChange>): Map<string, TermChange> {
+  const last = new Map<number, WordChange>();
+  const lost = new Map<number, Set<string>>();
+  for (const c of changes) {
+    last.set(c.id, c);
+    if (!c.was.length) continue;
+    const words = lost.get(c.id) ?? new Set<string>();
+    for (const w of c.was) words.add(w);
+    lost.set(c.id, words);
+  }
+  const terms = new Map<string, TermChange>();
+  const of = (term: string) => {
+    let t = terms.get(term);
+    if (!t) terms.set(term, (t = { remove: new Set(), add: new Map() }));
+    return t;
+  };
+  for (const [id, words] of lost) for (const w of words) of(w).remove.add(id);
+  for (const c of last.values()) {
+    const key: MessageKey = { id: c.id, type: c.type, sender: c.sender, receiver: c.receiver };
+    for (const w of c.words) of(w).add.set(c.id, key);
+  }
+  return terms;
+}
+
+/** Applies the changes to the stored chunks; call inside a read-write transaction over MessagePostings. */
+async function applyChanges(postings: Table, changes: Iterable<WordChange>): Promise<void> {
+  const put: PostingChunk[] = [];
+  const drop: Array<[string, number]> = [];
+  await Promise.all(
+    [...termChanges(changes)].map(async ([term, change]) => {
+      let low = Infinity;
+      let high = -Infinity;
+      for (const id of [...change.remove, ...change.add.keys()]) {
+        low = Math.min(low, id);
+        high = Math.max(high, id);
+      }
+      // The chunks from the one holding the lowest changed row id up to the highest.
+      const read: PostingChunk[] = await postings
+        .where(':id')
+        .between([term, -Infinity], [term, high], true, true)
+        .reverse()
+        .until((c: PostingChunk) => c.from <= low, true)
+        .toArray();
+      const out = changeChunks(term, read.reverse(), change);
+      put.push(...out.put);
+      for (const from of out.drop) drop.push([term, from]);
+    }),
+  );
+  if (drop.length) await postings.bulkDelete(drop);
+  if (put.length) await postings.bulkPut(put);
+}
+
+/** Log rows folded per transaction: a catch-up writes one row per batch, live messages one each. */
+const LOG_ROWS = 200;
+
+/** Folds the oldest rows of the word log into the chunks; resolves with the messages' changes folded (0: empty). */
+export async function mergeWordLog(db: Dexie): Promise<number> {
+  const log = db.table(WORD_LOG);
+  const postings = db.table(POSTINGS);
+  return db.transaction('rw', [log, postings], async () => {
+    const rows: WordLogRow[] = await log.limit(LOG_ROWS).toArray();
+    if (!rows.length) return 0;
+    const changes = rows.flatMap((r) => r.changes);
+    await applyChanges(postings, changes);
+    await log.bulkDelete(rows.map((r) => r.seq!));
+    return changes.length;
+  });
+}
+
+/** Folds the whole log, a slice per transaction; ends quietly when the store is closed meanwhile. */
+export async function mergeAllWordLog(db: Dexie): Promise<void> {
+  try {
+    while (db.isOpen() && (await mergeWordLog(db)) > 0) await new Promise((resolve) => setTimeout(resolve, 0));
+  } catch (error) {
+    if (db.isOpen()) throw error;
+  }
+}
+
+export interface IndexProgress {
+  indexed: number;
+  total: number;
+  done: boolean;
+}
+
+const CHUNK = 2000;
+
+/**
+ * The chunks of a run of messages read in row id order, above every row id indexed before: new chunks after
+ * the stored ones, so nothing needs reading. Holds only while the log is not folded meanwhile.
+ */
+function newChunks(rows: Array<Record<string, any>>): PostingChunk[] {
+  const byTerm = new Map<string, MessageKey[]>();
+  for (const row of rows) {
+    const key = messageKey(row.id, row);
+    for (const w of contentWords(row.content)) {
+      const list = byTerm.get(w);
+      if (list) list.push(key);
+      else byTerm.set(w, [key]);
+    }
+  }
+  const out: PostingChunk[] = [];
+  for (const [term, entries] of byTerm) {
+    for (let i = 0; i < entries.length; i += CHUNK_ENTRIES) out.push(packChunk(term, entries[i].id, entries.slice(i, i + CHUNK_ENTRIES)));
+  }
+  return out;
+}
+
+/**
+ * Puts the messages stored before the current layout of the index into it, oldest first, a chunk per
+ * transaction, and reports after each. Ends quietly when the store is closed meanwhile. The word log must not be
+ * folded until it is done (`WordLogFolder.after`): messages logged meanwhile are indexed here too, and folding
+ * their log later finds them in place.
+ */
+export async function indexStoredMessages(db: Dexie, onProgress: (p: IndexProgress) => void = () => {}): Promise<void> {
+  const messages = db.table(MESSAGES);
+  const postings = db.table(POSTINGS);
+  const state = db.table(WORDS_STATE);
+  try {
+    let current: IndexState = (await state.get(MESSAGES)) ?? { name: MESSAGES, upTo: 0, done: false };
+    if (current.done) return;
+    let total = await messages.count();
+    let indexed = await messages.where(':id').belowOrEqual(current.upTo).count();
+    while (!current.done && db.isOpen()) {
+      current = await db.transaction('rw', [messages, postings, state], async () => {
+        const from: IndexState = (await state.get(MESSAGES)) ?? { name: MESSAGES, upTo: 0, done: false };
+        const rows: Array<Record<string, any>> = await messages.where(':id').above(from.upTo).limit(CHUNK).toArray();
+        await postings.bulkPut(newChunks(rows));
+        indexed += rows.length;
+        const next = { name: MESSAGES, upTo: rows.length ? rows[rows.length - 1].id : from.upTo, done: rows.length < CHUNK };
+        await state.put(next);
+        return next;
+      });
+      // Rows written meanwhile may join the count.
+      total = Math.max(total, indexed);
+      onProgress({ indexed, total, done: current.done });
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+  } catch (error) {
+    if (db.isOpen()) throw error;
+  }
+}
+
+/**
+ * When to fold the log: once writes have been quiet for a while (a catch-up is not slowed by it), or at once when
+ * many changes wait (a search reads every waiting change).
+ */
+export class WordLogFolder {
+  private waiting = 0;
+  private timer: ReturnType<typeof setTimeout> | undefined;
+  private running: Promise<void> | null = null;
+  private ready: Promise<unknown> = Promise.resolve();
+
+  constructor(
+    private readonly db: Dexie,
+    private readonly quietMs = 1000,
+    private readonly enough = 20_000,
+  ) {}
+
+  /** A write logged this many changes. */
+  logged(changes: number): void {
+    this.waiting += changes;
+    clearTimeout(this.timer);
+    if (this.waiting >= this.enough) void this.fold();
+    else this.timer = setTimeout(() => void this.fold(), this.quietMs);
+  }
+
+  /** Folds nothing before `work` (the indexing of an upgraded store) has ended. */
+  after(work: Promise<unknown>): void {
+    this.ready = work.catch(() => undefined);
+  }
+
+  /** Folds everything logged so far (and what is logged meanwhile). */
+  fold(): Promise<void> {
+    clearTimeout(this.timer);
+    this.waiting = 0;
+    if (this.running) return this.running;
+    this.running = this.ready
+      .then(() => mergeAllWordLog(this.db))
+      .catch((e) => console.warn('消息索引整理失败', e))
+      .finally(() => (this.running = null));
+    return this.running;
+  }
+}
