@@ -47,13 +47,11 @@ async function applyChanges(postings: Table, changes: Iterable<WordChange>): Pro
         low = Math.min(low, id);
         high = Math.max(high, id);
       }
-      // The chunks from the one holding the lowest changed row id up to the highest.
-      const read: PostingChunk[] = await postings
-        .where(':id')
-        .between([term, -Infinity], [term, high], true, true)
-        .reverse()
-        .until((c: PostingChunk) => c.from <= low, true)
-        .toArray();
+      // The chunks from the one holding the lowest changed row id up to the highest: mostly new messages,
+      // whose row ids are all in the term's last chunk.
+      const upToHigh = () => postings.where(':id').between([term, -Infinity], [term, high], true, true).reverse();
+      let read: PostingChunk[] = await upToHigh().limit(1).toArray();
+      if (read.length && read[0].from > low) read = await upToHigh().until((c: PostingChunk) => c.from <= low, true).toArray();
       const out = changeChunks(term, read.reverse(), change);
       put.push(...out.put);
       for (const from of out.drop) drop.push([term, from]);
@@ -63,15 +61,23 @@ async function applyChanges(postings: Table, changes: Iterable<WordChange>): Pro
   if (put.length) await postings.bulkPut(put);
 }
 
-/** Log rows folded per transaction: a catch-up writes one row per batch, live messages one each. */
-const LOG_ROWS = 200;
+/** Changes folded per transaction (whole log rows: a catch-up writes one per batch, live messages one each). */
+const FOLD_CHANGES = 2000;
 
 /** Folds the oldest rows of the word log into the chunks; resolves with the messages' changes folded (0: empty). */
 export async function mergeWordLog(db: Dexie): Promise<number> {
   const log = db.table(WORD_LOG);
   const postings = db.table(POSTINGS);
   return db.transaction('rw', [log, postings], async () => {
-    const rows: WordLogRow[] = await log.limit(LOG_ROWS).toArray();
+    let taken = 0;
+    const rows: WordLogRow[] = await log
+      .toCollection()
+      .until((row: WordLogRow) => {
+        if (taken >= FOLD_CHANGES) return true;
+        taken += row.changes.length;
+        return false;
+      })
+      .toArray();
     if (!rows.length) return 0;
     const changes = rows.flatMap((r) => r.changes);
     await applyChanges(postings, changes);
@@ -165,7 +171,7 @@ export class WordLogFolder {
 
   constructor(
     private readonly db: Dexie,
-    private readonly quietMs = 1000,
+    private readonly quietMs = 5000,
     private readonly enough = 20_000,
   ) {}
 
