@@ -69,7 +69,7 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
         m_windows->windowAction(QStringLiteral("main"), WindowAction::Focus);
         m_windows->emitTo(QStringLiteral("main"), QStringLiteral("notification-open"), tag);
     });
-        // Web notifications of the client's pages go to the desktop like the host's own.
+    // Web notifications of the client's pages go to the desktop like the host's own.
     m_profile->setNotificationPresenter([this](std::unique_ptr<QWebEngineNotification> notification) {
         m_desktop->showNotification(notification->title(), notification->message());
     });

@@ -1,6 +1,8 @@
+#include "platform/linux/desktop_services.h"
 #include "platform/linux/freedesktop_notifier.h"
 #include "platform/linux/unity_launcher_badge.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QElapsedTimer>
@@ -27,6 +29,8 @@ public:
     QStringList origins; // icon and desktop-entry hint of each notification
     QStringList badges;
     QStringList capabilities{"body"};
+    QList<QStringList> actions; // of each notification
+    uint lastId = 0;
 
 public slots:
     QStringList GetCapabilities()
@@ -35,12 +39,13 @@ public slots:
         return capabilities;
     }
     uint Notify(const QString &app, uint, const QString &icon, const QString &summary, const QString &body,
-                const QStringList &, const QVariantMap &hints, int)
+                const QStringList &shownActions, const QVariantMap &hints, int)
     {
         std::lock_guard lock(mutex);
         notifications << app + "|" + summary + "|" + body;
         origins << icon + " " + hints.value("desktop-entry").toString();
-        return 1;
+        actions << shownActions;
+        return ++lastId;
     }
     void launcherUpdate(const QString &appUri, const QVariantMap &properties)
     {
@@ -82,6 +87,15 @@ protected:
         EXPECT_TRUE(bus.connect({}, {}, "com.canonical.Unity.LauncherEntry", "Update", side,
                                 SLOT(launcherUpdate(QString, QVariantMap))));
         return side;
+    }
+
+    // What the daemon says when the user clicks a notification (or one of its actions).
+    void clickNotification(uint id, const QString &key)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/Notifications",
+                                                         "org.freedesktop.Notifications", "ActionInvoked");
+        signal << id << key;
+        EXPECT_TRUE(QDBusConnection("fake-desktop").send(signal));
     }
 
     static bool waitFor(const std::function<bool()> &condition)
@@ -132,6 +146,36 @@ TEST_F(PrivateBus, NotificationsReachTheDaemonAsPlainTextAndBadgesAreSignalled)
     }));
     std::lock_guard lock(side->mutex);
     EXPECT_EQ(side->badges, (QStringList{"application://ovix-im.desktop 7 true", "application://ovix-im.desktop 0 false"}));
+}
+
+TEST_F(PrivateBus, AClickedNotificationHandsItsTagOnOnceAndOnlyForNotificationsShownHere)
+{
+    FakeDesktopSide *side = startFakeDesktop();
+    LinuxDesktopServices desktop([] {});
+    QStringList opened;
+    desktop.setNotificationActionHandler([&opened](const QString &tag) { opened << tag; });
+    EXPECT_EQ(desktop.showActionNotification("陈 默 🙂", "你好", "chat:10002"), "");
+    EXPECT_EQ(desktop.showActionNotification("产品 群", "hi", "group:1"), "");
+    EXPECT_EQ(desktop.showNotification("澜歌 IM+", "桌面消息通知已开启"), "");
+    {
+        std::lock_guard lock(side->mutex);
+        // The default action is what a click on the notification itself invokes.
+        EXPECT_EQ(side->actions, (QList<QStringList>{{"default", "打开"}, {"default", "打开"}, {}}));
+    }
+
+    clickNotification(2, "default");
+    clickNotification(2, "default"); // acted on once
+    clickNotification(1, "close"); // not the notification's own click
+    clickNotification(3, "default"); // shown without a tag
+    clickNotification(77, "default"); // never shown here
+    clickNotification(1, "default");
+    // Signals come through the event loop of the listener's thread.
+    QElapsedTimer timer;
+    timer.start();
+    while (opened.size() < 2 && timer.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_EQ(opened, (QStringList{"group:1", "chat:10002"}));
 }
 
 TEST_F(PrivateBus, WithoutANotificationDaemonShowingFailsWithAText)

@@ -17,7 +17,9 @@ vi.mock('@/features/host', () => ({
   notifications: { permission: host.permission, requestPermission: host.permission, show: host.show },
 }));
 
-import { closeUserDb, GroupService, initUserDatabase, MemberService, UserService } from '@/core/db';
+import { closeUserDb, GroupService, initUserDatabase, MemberService, OfficialService, ReplyService, UserService } from '@/core/db';
+import { setNavigator } from '@/features/windows/navigation';
+import { openNotifiedConversation } from './notification-open';
 import { bus } from '@/features/shell/bus';
 import { store } from '@/store';
 import { notifyNewMessage } from './notify';
@@ -77,7 +79,7 @@ describe('pop-up cards', () => {
   it('keeps three, pushing out the oldest', () => {
     let cards = [] as ReturnType<typeof withCard>;
     for (const title of ['a', 'b', 'c', 'd']) {
-      cards = withCard(cards, makeCard({ title, body: '', avatar: '', route: null, conversationId: '2' }, 1, Math.random, '/logo.png'));
+      cards = withCard(cards, makeCard({ title, body: '', avatar: '', route: null, conversationId: '2', tag: null }, 1, Math.random, '/logo.png'));
     }
     expect(cards.map((c) => c.title)).toEqual(['b', 'c', 'd']);
     expect(cards[0]).toMatchObject({ body: '您收到一条新消息', avatar: '/logo.png', time: '刚刚' });
@@ -132,7 +134,7 @@ describe('notifyNewMessage', () => {
     expect(popups).toHaveBeenCalledTimes(popup ? 1 : 0);
     expect(host.setTrayFlash).toHaveBeenCalledTimes(tray ? 1 : 0);
     expect(host.show).toHaveBeenCalledTimes(note ? 1 : 0);
-    if (note) expect(host.show).toHaveBeenCalledWith('老王', 'hi');
+    if (note) expect(host.show).toHaveBeenCalledWith('老王', 'hi', 'chat:2');
   });
 
   it('does nothing at all for the chat on screen, and no notification when switched off', async () => {
@@ -146,5 +148,95 @@ describe('notifyNewMessage', () => {
     expect(await notifyNewMessage(message)).toBe(false);
     expect(host.setTrayFlash).toHaveBeenCalledTimes(1);
     expect(host.show).not.toHaveBeenCalled();
+  });
+});
+
+describe('notifications that lead to their conversation', () => {
+  const navigate = vi.fn();
+  beforeEach(() => {
+    navigate.mockReset();
+    setNavigator(navigate);
+    store.commit('user/SET_ISLOGIN', true);
+  });
+  afterEach(() => {
+    store.commit('user/SET_ISLOGIN', false);
+    vi.unstubAllGlobals();
+  });
+
+  it('tags the host notification with the conversation, none for the system channel', async () => {
+    host.place = { focused: false, visible: false };
+    await notifyNewMessage({ action: '4', sender: '50', extra: 3, title: '{"name":"机器人"}', content: 'hi', format: 0 });
+    await notifyNewMessage({ action: '2', sender: '10000', content: '维护', format: 0 });
+    expect(host.show.mock.calls.map((c) => (c as unknown[])[2])).toEqual(['group:50', null]);
+  });
+
+  it('opens a conversation the store knows, whatever its kind, and nothing for any other tag', async () => {
+    await OfficialService.insert([{ id: 7, account: 'weather', name: '天气 服务号', remove: 0, disturb: 0 }]);
+    // A stranger's chat: in the list, though not a friend.
+    await ReplyService.insert([{ type: 'chat', action: '0', sender: 88, receiver: 1, name: '路人 🙂', badge: 1 }]);
+    const cases: Array<[unknown, string | null]> = [
+      ['chat:2', '/chat/group-chat?id=2&action=0'],
+      ['chat:88', '/chat/group-chat?id=88&action=0'],
+      ['group:50', '/chat/group-chat?id=50&action=3'],
+      ['official:7', '/micro/chat?id=7&action=200'],
+      ['chat:99', null],
+      ['group:2', null],
+      ['official:50', null],
+      ['chat:2&action=3', null],
+      [{ tag: 'chat:2' }, null],
+    ];
+    for (const [tag, path] of cases) {
+      navigate.mockReset();
+      expect([tag, await openNotifiedConversation(tag)]).toEqual([tag, path !== null]);
+      expect(navigate.mock.calls).toEqual(path ? [[path]] : []);
+    }
+    // Logged out meanwhile: nothing to open.
+    store.commit('user/SET_ISLOGIN', false);
+    expect(await openNotifiedConversation('chat:2')).toBe(false);
+    expect(navigate).not.toHaveBeenCalled();
+  });
+
+  const message = { action: '0', sender: '2', content: 'hi', format: 0 };
+
+  it('in a browser, a page not in front gets a notification per conversation that brings it forward and opens it', async () => {
+    host.inHost = false;
+    const shown: Array<{ title: string; options: NotificationOptions; onclick: ((e: Event) => void) | null; close: () => void }> = [];
+    class PageNotification {
+      static permission = 'granted';
+      onclick: ((e: Event) => void) | null = null;
+      close = vi.fn();
+      constructor(public title: string, public options: NotificationOptions) {
+        shown.push(this);
+      }
+    }
+    vi.stubGlobal('Notification', PageNotification);
+    const focus = vi.spyOn(window, 'focus').mockImplementation(() => undefined);
+    const hasFocus = vi.spyOn(document, 'hasFocus');
+
+    hasFocus.mockReturnValue(true);
+    await notifyNewMessage(message);
+    expect(shown).toHaveLength(0);
+
+    hasFocus.mockReturnValue(false);
+    await notifyNewMessage(message);
+    await notifyNewMessage({ action: '3', sender: '50', extra: 3, title: '{"name":"张三"}', content: '群里', format: 0 });
+    expect(shown.map((n) => [n.title, n.options])).toEqual([
+      ['老王', { body: 'hi', tag: 'chat:2' }],
+      ['项目群', { body: '张三：群里', tag: 'group:50' }],
+    ]);
+    shown[1].onclick!(new Event('click'));
+    expect(focus).toHaveBeenCalledTimes(1);
+    expect(shown[1].close).toHaveBeenCalled();
+    await vi.waitFor(() => expect(navigate).toHaveBeenCalledWith('/chat/group-chat?id=50&action=3'));
+
+    // Not allowed, or switched off: none.
+    PageNotification.permission = 'default';
+    await notifyNewMessage(message);
+    PageNotification.permission = 'granted';
+    localStorage.setItem(NOTIFICATIONS_KEY, 'false');
+    await notifyNewMessage(message);
+    expect(shown).toHaveLength(2);
+    focus.mockRestore();
+    hasFocus.mockRestore();
   });
 });

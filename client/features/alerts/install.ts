@@ -1,10 +1,12 @@
-// Window-wide alert hooks of the root view: the tray's notification switch and the launcher badge.
+// Window-wide alert hooks of the root view: the tray's notification switch, the launcher badge and the clicked
+// desktop notification.
 import { watch } from 'vue';
 import { currentLabel, isInDesktopHost, listen, windows } from '@/features/host';
 import { appBadgeFor } from '@/core/conversations/membership';
 import { bus } from '@/features/shell/bus';
 import { store } from '@/store';
 import { setNotificationsEnabled } from './settings';
+import { openNotifiedConversation } from './notification-open';
 
 /** The tray's "消息通知" switch becomes the desktop-notification setting of every window. */
 function followTraySwitch(): void {
@@ -34,8 +36,14 @@ function followLauncherBadge(): void {
   bus.on('setAppBadge', (n) => apply(Number(n) || 0));
 }
 
+/** A clicked desktop notification: the host has brought this (main) window forward; open the conversation. */
+function followNotificationClicks(): void {
+  listen<unknown>('notification-open', ({ payload }) => void openNotifiedConversation(payload));
+}
+
 export function installAlerts(): void {
   if (!isInDesktopHost()) return;
   followTraySwitch();
   followLauncherBadge();
+  followNotificationClicks();
 }

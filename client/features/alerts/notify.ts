@@ -6,15 +6,20 @@ import { store } from '@/store';
 import { notificationsEnabled } from './settings';
 import { playMessageSound } from './sound';
 import { isCurrentConversation, resolveConversation, type AlertMessage } from './summary';
+import { pageInFront, showPageNotification } from './page-notification';
+import { openNotifiedConversation } from './notification-open';
 import { Action } from '@/core/protocol/codes';
 
 export const POPUP_EVENT = 'new-message-popup';
 
 let permissionReady = false;
 
-/** Whether desktop notifications may be shown; asks once when the answer is not known yet. */
+/**
+ * Whether desktop notifications may be shown; asks once when the answer is not known yet. Outside the host it is
+ * the page's own permission (asked for when the user turns notifications on in the settings).
+ */
 export async function ensureNotificationPermission(): Promise<boolean> {
-  if (!isInDesktopHost()) return false;
+  if (!isInDesktopHost()) return askPagePermission();
   try {
     const pagePermission = typeof Notification === 'undefined' ? 'default' : Notification.permission;
     const granted =
@@ -27,6 +32,27 @@ export async function ensureNotificationPermission(): Promise<boolean> {
     console.warn('通知权限获取失败');
     return false;
   }
+}
+
+async function askPagePermission(): Promise<boolean> {
+  if (typeof Notification === 'undefined') return false;
+  try {
+    const answer = Notification.permission === 'default' ? await Notification.requestPermission() : Notification.permission;
+    return answer === 'granted';
+  } catch {
+    console.warn('通知权限获取失败');
+    return false;
+  }
+}
+
+// A page not in front gets the browser's notification (when allowed), which opens the conversation when clicked.
+function notifyFromPage(summary: Awaited<ReturnType<typeof resolveConversation>>): void {
+  if (pageInFront() || !notificationsEnabled()) return;
+  showPageNotification(summary, {
+    Notification: typeof Notification === 'undefined' ? undefined : Notification,
+    focus: () => window.focus(),
+    open: openNotifiedConversation,
+  });
 }
 
 async function windowPlace(): Promise<{ focused: boolean; visible: boolean }> {
@@ -44,12 +70,14 @@ export async function notifyNewMessage(message: AlertMessage): Promise<boolean> 
     const place = await windowPlace();
     void playMessageSound();
     if (!inHost || place.visible) bus.emit(POPUP_EVENT, summary);
+    if (!inHost) notifyFromPage(summary);
     if (!inHost || (place.focused && place.visible)) return true;
     await setTrayFlash(true).catch(() => undefined);
     if (!notificationsEnabled()) return false;
     if (!permissionReady) permissionReady = await ensureNotificationPermission();
     if (!permissionReady) return false;
-    await notifications.show(summary.title, summary.body);
+    // The tag leads a click back here: the host raises the main window and hands it over ("notification-open").
+    await notifications.show(summary.title, summary.body, summary.tag);
     return true;
   } catch {
     console.warn('消息通知发送失败');

@@ -6,6 +6,7 @@ import { parseJsonObject, textField } from '@/core/view/types';
 import { siteinfo } from '@/config/siteinfo';
 import { Action, Format } from '@/core/protocol/codes';
 import type { InboundRecord } from '@/core/protocol/inbound-record';
+import { conversationTag } from '@/core/conversations/notification-tag';
 
 /** What an alert reads of an inbound record. */
 export type AlertMessage = Pick<InboundRecord, 'action' | 'sender' | 'format' | 'content' | 'title' | 'extra'>;
@@ -21,6 +22,8 @@ export interface ConversationSummary {
   avatar: string;
   route: ChatRoute | null;
   conversationId: string;
+  /** What a notification carries to open the conversation when clicked (`conversationTag`); null: nowhere. */
+  tag: string | null;
 }
 
 const FORMAT_TEXT: Record<number, string> = {
@@ -96,8 +99,9 @@ export async function resolveConversation(m: AlertMessage): Promise<Conversation
   const action = String(m.action);
   const sender = Number(m.sender);
   const text = messageText(m);
-  const base = { conversationId: String(m.sender), route: conversationRoute(m) };
-  if (action === Action.SystemMessage) return { ...base, route: null, title: '系统消息', body: text, avatar: siteinfo.logo };
+  const route = conversationRoute(m);
+  const base = { conversationId: String(m.sender), route, tag: route ? conversationTag(action, m.sender) : null };
+  if (action === Action.SystemMessage) return { ...base, route: null, tag: null, title: '系统消息', body: text, avatar: siteinfo.logo };
   if (action === Action.GroupMessage || action === Action.RobotMessage) {
     const group = await first(GroupService.getTable({ id: sender }));
     const titleName = textField(parseJsonObject(m.title), 'name');

@@ -86,7 +86,9 @@ export type NotificationPermission = 'granted' | 'denied' | 'default';
 export const notifications = {
   permission: () => invoke<NotificationPermission>('shell:notification_permission'),
   requestPermission: () => invoke<NotificationPermission>('shell:notification_request_permission'),
-  show: (title: string, body: string) => invoke<null>('shell:notification_show', { title, body }),
+  /** With a `tag`, a click on the notification brings the main window forward with "notification-open" and the tag. */
+  show: (title: string, body: string, tag?: string | null) =>
+    invoke<null>('shell:notification_show', tag ? { title, body, tag } : { title, body }),
 };
 
 export const openUrl = (url: string, withApp?: string) =>

@@ -11,6 +11,7 @@ import type { InboundRecord } from '@/core/protocol/inbound-record';
 import { Action } from '@/core/protocol/codes';
 import { getOfflines, handleInbound, loadMessaging, updateReply } from '@/app/messaging';
 import { logOut } from '@/features/login/session-requests';
+import { isInDesktopHost } from '@/features/host';
 
 let started = false;
 
@@ -27,7 +28,8 @@ export async function dataStartup(): Promise<void> {
   await startPush();
   await updateReply();
   await getOfflines();
-  await (await import('@/features/alerts/notify')).ensureNotificationPermission();
+  // A browser page asks only when the user turns notifications on (a question out of nowhere is refused there).
+  if (isInDesktopHost()) await (await import('@/features/alerts/notify')).ensureNotificationPermission();
 }
 
 /**

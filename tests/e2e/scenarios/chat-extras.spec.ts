@@ -1,6 +1,6 @@
 // What people ask of their messenger beyond the basics, between 林晓 and 陈默 in a browser: the line above the
 // first unread message, drafts kept per conversation, the quick switcher, keyboard moves, the outbox while the
-// server is away, and several files dropped at once.
+// server is away, several files dropped at once, and notifications that open their conversation.
 import { test, expect, type Page } from '@playwright/test';
 import type { Devserver } from '../support/devserver';
 import { bubble, CHEN, LIN, openChat, PRODUCT_GROUP, typeAndSend, useChatPair } from '../support/chat';
@@ -240,4 +240,46 @@ test('several files and pictures dropped at once are sent each by its kind, with
   await expect(chen.getByTestId('picture').last().locator('img')).toHaveAttribute('width', '64');
   await expect(chen.getByTestId('file-card').filter({ hasText: '空.txt' })).toHaveCount(0);
   await expect(chen.getByTestId('file-card').filter({ hasText: '太大' })).toHaveCount(0);
+});
+
+test('a page not in front gets a browser notification per conversation; its click, like a pop-up card, opens it', async () => {
+  await lin.context().grantPermissions(['notifications'], { origin: server.apiBase });
+  await openChat(lin, server.apiBase, PRODUCT_GROUP, '3');
+  // Another window has the focus; the notifications the page makes are kept, since a test cannot click the
+  // desktop's own: their click event is what the browser sends when one is clicked.
+  await lin.evaluate(() => {
+    document.hasFocus = () => false;
+    const shown: Notification[] = [];
+    (window as unknown as { shown: Notification[] }).shown = shown;
+    const PageNotification = window.Notification;
+    window.Notification = class extends PageNotification {
+      constructor(title: string, options?: NotificationOptions) {
+        super(title, options);
+        shown.push(this);
+      }
+    } as typeof Notification;
+  });
+  const shown = () =>
+    lin.evaluate(() => (window as unknown as { shown: Notification[] }).shown.map((n) => ({ title: n.title, body: n.body, tag: n.tag })));
+
+  expect((await sendAs(chen, LIN.id, '看这里 🙂 A&B')).code).toBe(200);
+  const inOtherGroup = { groupId: PRODUCT_GROUP, content: '群里也有', format: 0, title: JSON.stringify({ name: CHEN.name }) };
+  await expect.poll(shown).toEqual([{ title: '老陈', body: '看这里 🙂 A&B', tag: `chat:${CHEN.id}` }]);
+  // The chat on screen gets none.
+  expect((await postAs(chen, server.apiBase, '/message/group', inOtherGroup)).code).toBe(200);
+  await expect(bubble(lin, '群里也有')).toBeVisible();
+  expect(await shown()).toHaveLength(1);
+
+  await lin.evaluate(() => (window as unknown as { shown: Notification[] }).shown[0].dispatchEvent(new Event('click')));
+  await expect(lin).toHaveURL(new RegExp(`id=${CHEN.id}&action=0`));
+  await expect(bubble(lin, '看这里 🙂 A&B')).toBeVisible();
+
+  // A pop-up card leads to its conversation too.
+  expect((await postAs(chen, server.apiBase, '/message/group', { ...inOtherGroup, content: '卡片 A&B' })).code).toBe(200);
+  const card = lin.getByTestId('popup-card').filter({ hasText: '卡片 A&B' });
+  await expect(card).toContainText('澜歌产品群');
+  await card.click();
+  await expect(lin).toHaveURL(new RegExp(`id=${PRODUCT_GROUP}&action=3`));
+  await expect(bubble(lin, '卡片 A&B')).toBeVisible();
+  await expect(card).toHaveCount(0);
 });

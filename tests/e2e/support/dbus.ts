@@ -34,6 +34,8 @@ export interface LauncherUpdate {
 
 export interface Notification {
   kind: 'notify';
+  /** The id the stand-in daemon gave it. */
+  id: number;
   app: string;
   summary: string;
   body: string;
@@ -55,6 +57,8 @@ export interface SessionBus {
   address: string;
   launcherUpdates(): LauncherUpdate[];
   notifications(): Notification[];
+  /** The user clicks the notification `id` (or one of its actions): the daemon signals ActionInvoked. */
+  click(id: number, key?: string): Promise<void>;
   /** What the bus and the stand-in desktop wrote to standard error. */
   log(): string;
   stop(): Promise<void>;
@@ -119,7 +123,7 @@ export async function startSessionBus(opts: DesktopOptions = {}): Promise<Sessio
     if (opts.silentSecrets) args.push('--silent-secrets');
     desktop = spawn('/usr/bin/python3', args, {
       env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: address },
-      stdio: ['ignore', 'pipe', 'pipe'],
+      stdio: ['pipe', 'pipe', 'pipe'],
     });
     desktop.stderr!.on('data', (d) => (log += d));
     await waitForLine(desktop, 'the stand-in desktop', (line) => {
@@ -132,6 +136,13 @@ export async function startSessionBus(opts: DesktopOptions = {}): Promise<Sessio
       address,
       launcherUpdates: () => events.filter((e): e is LauncherUpdate => e.kind === 'launcher'),
       notifications: () => events.filter((e): e is Notification => e.kind === 'notify'),
+      async click(id, key = 'default') {
+        const clicks = () => events.filter((e) => e.kind === 'clicked').length;
+        const before = clicks();
+        running.stdin!.write(JSON.stringify({ click: id, key }) + '\n');
+        // Sent on the bus once the stand-in says so.
+        for (let i = 0; i < 100 && clicks() === before; i++) await new Promise((r) => setTimeout(r, 50));
+      },
       log: () => log,
       async stop() {
         await stopChild(running);

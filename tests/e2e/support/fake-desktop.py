@@ -2,9 +2,11 @@
 """A stand-in desktop on a private session bus: records the launcher-badge signals and, with
 --notifications, owns org.freedesktop.Notifications and records every Notify call; with --silent-secrets it
 owns org.freedesktop.secrets and never answers a call (a keyring that hangs). Each event is one
-JSON line on standard output; "ready" comes once the signal match and the name are in place."""
+JSON line on standard output; "ready" comes once the signal match and the name are in place. A line
+{"click": id, "key": "default"} on standard input is a user clicking notification `id` (ActionInvoked)."""
 import argparse
 import json
+import os
 import sys
 
 import gi
@@ -76,8 +78,8 @@ def main():
             if method == "Notify":
                 app, replaces, icon, summary, body, actions, hints, timeout = parameters.unpack()
                 next_id[0] += 1
-                emit({"kind": "notify", "app": app, "summary": summary, "body": body, "icon": icon,
-                      "actions": actions})
+                emit({"kind": "notify", "id": next_id[0], "app": app, "summary": summary, "body": body,
+                      "icon": icon, "actions": actions})
                 invocation.return_value(GLib.Variant("(u)", (next_id[0],)))
             elif method == "GetCapabilities":
                 invocation.return_value(GLib.Variant("(as)", (capabilities,)))
@@ -91,6 +93,25 @@ def main():
         Gio.bus_own_name_on_connection(bus, "org.freedesktop.Notifications", Gio.BusNameOwnerFlags.NONE,
                                        lambda *_: emit({"kind": "ready"}),
                                        lambda *_: (emit({"kind": "lost"}), loop.quit()))
+
+    pending = [b""]
+
+    def on_input(fd, _condition):
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            return False
+        pending[0] += chunk
+        while b"\n" in pending[0]:
+            line, pending[0] = pending[0].split(b"\n", 1)
+            command = json.loads(line)
+            bus.emit_signal(None, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                            "ActionInvoked", GLib.Variant("(us)", (int(command["click"]), command["key"])))
+            bus.flush_sync(None)
+            emit({"kind": "clicked", "id": command["click"], "key": command["key"]})
+        return True
+
+    GLib.io_add_watch(sys.stdin.fileno(), GLib.PRIORITY_DEFAULT, GLib.IOCondition.IN | GLib.IOCondition.HUP,
+                      on_input)
 
     # The bus going away ends this process with it.
     bus.connect("closed", lambda *_: loop.quit())
