@@ -4,7 +4,7 @@
 // server that served the page). In a plain browser the server chosen on the login page is kept in local storage
 // under SERVER_ADDRESS_KEY and wins over both; the desktop host keeps that choice in its configuration instead.
 
-export interface RuntimeConfig {
+interface RuntimeConfig {
   apiBase?: string;
   pushUrl?: string;
 }
@@ -93,7 +93,7 @@ export function buildSiteinfo(runtime: RuntimeConfig = runtimeConfig()) {
   };
 }
 
-export type Siteinfo = ReturnType<typeof buildSiteinfo>;
+type Siteinfo = ReturnType<typeof buildSiteinfo>;
 
 export const siteinfo: Siteinfo = buildSiteinfo();
 

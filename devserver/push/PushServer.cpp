@@ -224,12 +224,4 @@ QList<qint64> PushServer::usersTagged(const QString &tag) const
     return users;
 }
 
-int PushServer::boundConnections() const
-{
-    int n = 0;
-    for (const Connection &c : m_connections)
-        n += c.uid > 0 ? 1 : 0;
-    return n;
-}
-
 } // namespace ovix

@@ -41,7 +41,6 @@ public:
     void pushTo(qint64 uid, const PushRecord &record, const QString &exceptDevice) override;
     QString currentDevice(qint64 uid) const override;
     QList<qint64> usersTagged(const QString &tag) const;
-    int boundConnections() const;
     int openConnections() const { return int(m_connections.size()); }
     // Stops listening and closes every connection with "going away".
     void closeAll();

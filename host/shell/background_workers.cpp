@@ -8,12 +8,6 @@ bool StopSignal::sleepFor(std::chrono::milliseconds duration) const
     return !m_shared->wake.wait_for(lock, duration, [this] { return m_shared->stop; });
 }
 
-bool StopSignal::stopRequested() const
-{
-    std::lock_guard lock(m_shared->mutex);
-    return m_shared->stop;
-}
-
 BackgroundWorkers::BackgroundWorkers() : m_shared(std::make_shared<StopSignal::Shared>()) {}
 
 BackgroundWorkers::~BackgroundWorkers()

@@ -16,7 +16,6 @@ class StopSignal {
 public:
     // Waits; false when stop was requested (the worker should end).
     bool sleepFor(std::chrono::milliseconds duration) const;
-    bool stopRequested() const;
 
 private:
     friend class BackgroundWorkers;

@@ -36,14 +36,6 @@ public:
         std::lock_guard lock(mutex);
         return std::exchange(log, {});
     }
-    QStringList viewLabels()
-    {
-        std::lock_guard lock(mutex);
-        QStringList labels;
-        for (const WebViewRecord &view : views)
-            labels << view.label;
-        return labels;
-    }
     bool visible(const QString &label)
     {
         std::lock_guard lock(mutex);

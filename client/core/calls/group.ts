@@ -66,7 +66,7 @@ export type GroupEvent =
   | { type: 'answer'; from: number; tag: string; sdp: string }
   | { type: 'transmitIce'; from: number; tag: string; candidate: RTCIceCandidateInit };
 
-export interface GroupRecord {
+interface GroupRecord {
   action: string;
   sender: string | number;
   content?: unknown;

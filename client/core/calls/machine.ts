@@ -8,7 +8,7 @@ export type RtcType = 'voice' | 'video' | 'voiced' | 'videod';
 export type Outcome = 'hangup' | 'rejectCall' | 'cancelCall' | 'busyCall';
 export type Request = 'callVoice' | 'callVideo' | 'acceptCall' | 'rejectCall' | 'busyCall' | 'cancelCall' | 'hangup';
 
-export type Phase =
+type Phase =
   | 'idle'
   | 'ringingOut' // caller: window open, waiting for acceptance
   | 'connecting' // caller: accepted, offer sent
@@ -58,7 +58,7 @@ export type Effect =
   | { do: 'record'; outcome: Outcome; direction: 0 | 1 }
   | { do: 'close' };
 
-export interface Step {
+interface Step {
   state: CallState;
   effects: Effect[];
 }

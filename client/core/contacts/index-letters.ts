@@ -3,13 +3,13 @@
 // reading, a Latin letter or digit to itself); people are grouped by letter.
 import { pinyin } from 'pinyin-pro';
 
-export interface Indexed {
+interface Indexed {
   id: number | string;
   name?: string;
   alias?: string;
 }
 
-export interface LetterGroup<T> {
+interface LetterGroup<T> {
   /** Lower-case letter or digit; empty for people whose name maps to nothing. */
   letter: string;
   people: T[];

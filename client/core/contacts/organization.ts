@@ -53,7 +53,7 @@ export async function findOrgMembers(deptId: number, search?: string): Promise<O
   return leaderFirst(members, (await findDepartment(deptId))?.leaderUid);
 }
 
-export function leaderFirst<T extends { uid: number }>(members: T[], leaderUid: unknown): Array<T & { leader?: boolean }> {
+function leaderFirst<T extends { uid: number }>(members: T[], leaderUid: unknown): Array<T & { leader?: boolean }> {
   const at = members.findIndex((m) => Number(m.uid) === Number(leaderUid));
   if (at < 0) return members;
   return [{ ...members[at], leader: true }, ...members.slice(0, at), ...members.slice(at + 1)];

@@ -30,7 +30,7 @@ const num = (v: unknown) => (v === undefined || v === null || v === '' || !Numbe
  * The record with its declared columns typed as the store wants them. A record from the server is outside input:
  * a gender sent as text would otherwise make the store refuse the whole row.
  */
-export function personRow(record: Record<string, unknown>): Row {
+function personRow(record: Record<string, unknown>): Row {
   const row: Row = { ...record, id: Number(record.id), name: text(record.name) ?? '' };
   for (const key of ['alias', 'motto', 'telephone', 'email', 'organizationName', 'departName', 'title']) {
     if (record[key] === undefined) delete row[key];
@@ -57,10 +57,6 @@ export function findFriends(search?: string, ids?: number[]): Promise<Row[]> {
   if (search) condition.or = { remove: 0, alias: { like: `%${search}%` }, ...(ids ? { id: condition.id } : {}) };
   return UserService.getTable(condition);
 }
-
-export const findOnlyFris = () => FriendService.getTable();
-export const findBoths = () => BothService.getTable();
-export const findContacts = () => OrgRelationService.getTable();
 
 /** Which of the three tables holds the person, read in one turn of the store. */
 export async function relationOf(id: number, userId?: number): Promise<Relation> {

@@ -3,7 +3,7 @@
 import { chatType } from './reply-rules';
 import { Action } from '../protocol/codes';
 
-export interface UnreadMessage {
+interface UnreadMessage {
   type?: string;
   action?: string;
   sender?: number;
@@ -12,7 +12,7 @@ export interface UnreadMessage {
   unread?: number;
 }
 
-export interface DisturbRow {
+interface DisturbRow {
   targetId?: number;
   /** 1 user, 2 group, 3 system, 4 service account. */
   type?: number;
@@ -30,7 +30,7 @@ export interface TabBadges {
 const DISTURB_KIND: Record<string, number> = { chat: 1, group: 2, system: 3, official: 4 };
 
 /** Whether an unread message counts in the messages tab: unread, from another party, and its party not muted. */
-export function countsInTab(m: UnreadMessage, userId: number, muted: ReadonlySet<string>): boolean {
+function countsInTab(m: UnreadMessage, userId: number, muted: ReadonlySet<string>): boolean {
   if (Number(m.unread) !== 1) return false;
   const kind = m.type ?? chatType(m.action ?? Action.ChatMessage);
   const fromOther = kind === 'group' ? Number(m.extra) !== Number(userId) : Number(m.receiver) === Number(userId);

@@ -1,7 +1,7 @@
 // The conversation list: order, header, highlighting, click target and the group avatar grid.
 import type { RoutePath } from './reply-rules';
 
-export interface ListReply {
+interface ListReply {
   sender?: number;
   action?: string;
   type?: string;
@@ -9,13 +9,6 @@ export interface ListReply {
   updatetime?: number;
   name?: string;
   alias?: string;
-}
-
-/** Pinned first, then the newest latest message first. Returns a new array. */
-export function sortReplys<T extends ListReply>(rows: readonly T[]): T[] {
-  return [...rows].sort(
-    (a, b) => (Number(b.top) || 0) - (Number(a.top) || 0) || (Number(b.updatetime) || 0) - (Number(a.updatetime) || 0),
-  );
 }
 
 export function listHeader(count: number): string {

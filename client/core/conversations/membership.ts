@@ -2,7 +2,7 @@
 // Messages rows by the store queries, the badge recount and the list's "删除".
 import type { ChatType } from './reply-rules';
 
-export interface StoredMessage {
+interface StoredMessage {
   type?: string;
   sender?: number;
   receiver?: number;

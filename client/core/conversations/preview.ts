@@ -8,7 +8,7 @@ import { parseJsonObject, textField } from '../view/types';
 import { Action, ActionRange, Format } from '../protocol/codes';
 
 /** Emoji height in the list's previews. */
-export const PREVIEW_EMOJI_HEIGHT = 16;
+const PREVIEW_EMOJI_HEIGHT = 16;
 
 /** A conversation row joined with its latest message (message columns that clash are prefixed "Messages"). */
 export interface ReplyWithMessage {

@@ -20,7 +20,7 @@ export function unreadFromOthers<T extends ReadableMessage>(messages: readonly T
   });
 }
 
-export type ReadReport =
+type ReadReport =
   | { path: '/message/read'; body: { idList: number[]; uid: number } }
   | { path: '/message/read/group'; body: { content: Record<string, number[]>; groupId: number } };
 

@@ -20,7 +20,7 @@ export interface PartyRows {
   systemMuted?: boolean;
 }
 
-export interface NewReply {
+interface NewReply {
   sender: number;
   receiver: number;
   type: string;
@@ -103,9 +103,4 @@ export function replyBody(
     if (raises && mentionsUser(r, ctx.userName)) row.symbols = JSON.stringify([mentionMarker(r.extra ?? 0)]);
   }
   return row;
-}
-
-/** The tab badges must be recounted when a new chat, service-account or group row starts with a badge. */
-export function newReplyNeedsRecount(row: NewReply): boolean {
-  return row.badge === 1 && row.type !== 'system';
 }

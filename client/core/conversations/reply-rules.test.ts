@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { tabBadges, rowBadge } from './badges';
-import { groupAvatarColumns, groupAvatarMembers, sortReplys } from './list';
+import { groupAvatarColumns, groupAvatarMembers } from './list';
 import { readReport, unreadFromOthers } from './read-report';
 import { replyBody } from './reply-body';
 import { addMentionMarker, chatType, planReplyUpdate, type ConversationUpdate } from './reply-rules';
@@ -117,11 +117,6 @@ describe('badges', () => {
 });
 
 describe('list', () => {
-  it('puts pinned conversations first, then the newest', () => {
-    const rows = [{ sender: 1, updatetime: 5 }, { sender: 2, updatetime: 9 }, { sender: 3, updatetime: 1, top: 1 }];
-    expect(sortReplys(rows).map((r) => r.sender)).toEqual([3, 2, 1]);
-  });
-
   it('draws up to 9 members, owner first, in rows of 3, 2 or 1', () => {
     const members = Array.from({ length: 12 }, (_, i) => ({ uid: i, type: i === 10 ? 1 : 0 }));
     expect(groupAvatarMembers(members).map((m) => m.uid)).toEqual([10, 0, 1, 2, 3, 4, 5, 6, 7]);

@@ -39,7 +39,7 @@ export function isOpen(r: ConversationUpdate, route: RoutePath | null | undefine
 }
 
 /** For badges, a robot message (action 4) is open whenever its group is shown, although the route says "3". */
-export function isOpenForBadge(r: ConversationUpdate, route: RoutePath | null | undefined): boolean {
+function isOpenForBadge(r: ConversationUpdate, route: RoutePath | null | undefined): boolean {
   if (!route || String(route.id) !== String(r.sender)) return false;
   return String(route.action) === String(r.action) || String(r.action) === Action.RobotMessage;
 }
@@ -56,7 +56,7 @@ export function mentionsUser(r: ConversationUpdate, userName: string): boolean {
   return byName || String(r.title ?? '').includes('atAll');
 }
 
-export interface MentionMarker {
+interface MentionMarker {
   action: typeof Action.GroupMessage;
   extra: number;
   isClick: 0;
@@ -85,7 +85,7 @@ export function addMentionMarker(symbols: string | undefined, memberId: number |
 }
 
 /** What an incoming record does to an existing conversation (the second half of `applyReplies`). */
-export interface ReplyUpdatePlan {
+interface ReplyUpdatePlan {
   /** Recount the conversation's badge (`conversationUnreadCount`). */
   recountBadge: boolean;
   /** New `symbols` text when a mention marker was added. */
@@ -97,7 +97,7 @@ export interface ReplyUpdatePlan {
   messageId: number;
 }
 
-export interface ExistingReply {
+interface ExistingReply {
   remove?: number;
   symbols?: string;
   updatetime?: number;

@@ -8,7 +8,7 @@
 //
 // Operators: `in` (list), `like` (% = any text, case-insensitive), "!=", "<", ">", "<=", ">=".
 
-export type Operator = 'eq' | 'in' | 'like' | '!=' | '<' | '>' | '<=' | '>=';
+type Operator = 'eq' | 'in' | 'like' | '!=' | '<' | '>' | '<=' | '>=';
 
 export interface Clause {
   column: string;
@@ -20,12 +20,12 @@ export type Conjunction = Clause[];
 /** OR of ANDs. `[[]]` matches every row; `[]` matches none. */
 export type Dnf = Conjunction[];
 
-export type ConditionObject = { [column: string]: unknown; or?: Condition };
+type ConditionObject = { [column: string]: unknown; or?: Condition };
 export type Condition = ConditionObject | Condition[];
 
 const OPERATORS = new Set(['in', 'like', '!=', '<', '>', '<=', '>=']);
 
-export class ConditionError extends Error {}
+class ConditionError extends Error {}
 
 const isPlainObject = (v: unknown): v is Record<string, unknown> =>
   !!v && typeof v === 'object' && !Array.isArray(v) && Object.getPrototypeOf(v) === Object.prototype;
@@ -96,7 +96,7 @@ function likePattern(pattern: string): RegExp {
   return re;
 }
 
-export function matchesClause(row: Record<string, any>, { column, op, value }: Clause): boolean {
+function matchesClause(row: Record<string, any>, { column, op, value }: Clause): boolean {
   const v = row[column];
   switch (op) {
     case 'eq':

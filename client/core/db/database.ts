@@ -5,9 +5,6 @@ import { markIndexComplete, restartIndexing, wordIndexMiddleware, WORD_STORES_V2
 import { indexStoredMessages, WordLogFolder, type IndexProgress } from './word-merge';
 
 export const DB_PREFIX = 'ovixWeb_';
-/** 1: the 24 tables; 2: the word index of the messages; 3: its keys carry each message's conversation; 4: drafts
- * and the outbox; 5: the word index in chunks per key, written through a log. */
-export const DB_VERSION = 5;
 
 /**
  * Stores of the composer's own, kept outside the typed tables: the unsent text of each conversation (by
@@ -22,6 +19,8 @@ export class UserDatabase extends Dexie {
 
   constructor(readonly uid: string) {
     super(DB_PREFIX + uid);
+    // 1: the 24 tables; 2: the word index of the messages; 3: its keys carry each message's conversation; 4: drafts
+    // and the outbox; 5: the word index in chunks per key, written through a log.
     this.version(1).stores(Object.fromEntries(TABLES.map((t) => [t.name, storeDefinition(t)])));
     this.version(2).stores(WORD_STORES_V2);
     this.version(3).stores(WORD_STORES_V3).upgrade((tx) => restartIndexing(tx));

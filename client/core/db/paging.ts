@@ -22,7 +22,7 @@ export interface PageResult {
   page: PageInfo;
 }
 
-export const QUERY_OK = '查询成功~';
+const QUERY_OK = '查询成功~';
 
 export const APPENDIX_JOIN: JoinSpec = {
   table: 'Chatappendixs',

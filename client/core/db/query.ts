@@ -9,7 +9,7 @@ import type { Row } from './rows';
 /** One order: a column (or "Table.column") and a direction; several apply in sequence. */
 export type Order = { by: string; type?: 'asc' | 'desc' | string } | Array<{ by: string; type?: string }>;
 
-export interface SelectOptions {
+interface SelectOptions {
   order?: Order;
   limit?: number;
   offset?: number;

@@ -4,8 +4,6 @@ import { primaryKeyOf, type TableSchema } from './schema';
 
 export type Row = Record<string, any>;
 
-export class RowError extends Error {}
-
 const isAbsent = (v: unknown) => v === undefined || v === null;
 
 const columnLists = new WeakMap<TableSchema, Array<[string, TableSchema['columns'][string]]>>();

@@ -2,7 +2,7 @@
 // the extra (compound) indexes that keep conversation pages, unread counts and the conversation list
 // index-driven. Rows are stored whole; only declared columns are typed and indexed.
 
-export type ColumnType = 'Number' | 'String';
+type ColumnType = 'Number' | 'String';
 
 export interface Column {
   type: ColumnType;
@@ -168,7 +168,7 @@ const DEFINITIONS = {
   },
 } satisfies Record<string, Omit<TableSchema, 'name'>>;
 
-export type TableName = keyof typeof DEFINITIONS;
+type TableName = keyof typeof DEFINITIONS;
 type ColumnsOf<T extends TableName> = (typeof DEFINITIONS)[T]['columns'];
 type ValueOf<C> = C extends { type: 'Number' } ? number : string;
 

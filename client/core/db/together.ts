@@ -9,7 +9,7 @@ import { count, select } from './query';
 import type { Row } from './rows';
 import { tableSchema } from './schema';
 
-export interface TableReader {
+interface TableReader {
   /** The rows of a table matching the condition, as `getTable` gives them. */
   rows(table: string, condition?: Condition | null): Promise<Row[]>;
   /** The number of rows matching the condition, as `getTotals` gives it. */

@@ -13,7 +13,7 @@
 const CJK = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Hangul}]/u;
 const WORD = /[\p{L}\p{N}\p{M}]/u;
 /** Longest key kept for a word suffix; a longer searched word is looked up by its first SUFFIX_CHARS. */
-export const SUFFIX_CHARS = 8;
+const SUFFIX_CHARS = 8;
 
 type Run = { cjk: boolean; chars: string[] };
 

@@ -28,7 +28,7 @@ export type Route =
   | 'call' // the call handler
   | 'none';
 
-export interface Routing {
+interface Routing {
   route: Route;
   /** Alert the user (chime, pop-up, tray, desktop notification) before handling. */
   notify: boolean;

@@ -7,7 +7,7 @@ import { count } from '../db/query';
 import { applyUpdate, rowProblem, storableRow, type Row, type UpdateValues } from '../db/rows';
 import { primaryKeyOf, tableSchema } from '../db/schema';
 
-export interface RowUpdate {
+interface RowUpdate {
   id: number;
   values: UpdateValues;
 }

@@ -1,18 +1,18 @@
 // Keeping conversations (Replys rows) current as messages are stored (`applyReplies`), and the coalesced
 // recounts and reloads behind them. Every stored record updates its conversation at once; the badge recount,
 // the tab badges and the list reload that follow are merged, so a burst of records costs one of each.
-import { MessageService, ReplyService, type Row } from '../db';
+import { ReplyService, type Row } from '../db';
 import { CONVERSATION_ACTION, replyBody } from '../conversations/reply-body';
 import { chatType, planReplyUpdate, type ChatType, type ConversationUpdate, type RoutePath } from '../conversations/reply-rules';
 import type { Lookups, Me } from './lookups';
 import { recountAndUpdate } from './bulk';
 import { Action } from '../protocol/codes';
 
-export interface ConversationContext extends Me {
+interface ConversationContext extends Me {
   route: RoutePath | null | undefined;
 }
 
-export interface ReplyTarget {
+interface ReplyTarget {
   record: ConversationUpdate;
   /** The other party: the peer, the group, the service account or the system channel. */
   partyId: number;
@@ -132,16 +132,4 @@ function unreadCondition(kind: ChatType, partyId: number, userId: number): Recor
   const condition: Record<string, unknown> = { type: kind, sender: partyId, unread: 1 };
   if (kind === 'group') condition.extra = { '!=': userId };
   return condition;
-}
-
-/** The number a conversation's badge shows: its unread messages written by others. */
-export function unreadFromParty(kind: ChatType, partyId: number, userId: number): Promise<number> {
-  return MessageService.getTotals(unreadCondition(kind, partyId, userId));
-}
-
-/** `setReplyBadge`: the conversation's badge is its number of unread messages from the party. */
-export async function recountReplyBadge(id: number, kind: ChatType, partyId: number, userId: number): Promise<number> {
-  const badge = await unreadFromParty(kind, partyId, userId);
-  await ReplyService.editData(id, { badge });
-  return badge;
 }

@@ -21,7 +21,7 @@ export interface Envelope {
   data?: unknown;
 }
 
-export interface DispatcherDeps {
+interface DispatcherDeps {
   session: () => { userId: number; userName: string } | null;
   route: () => RoutePath | null | undefined;
   api: {

@@ -2,7 +2,7 @@
 // still carries its provisional id, so the receipt finds nothing to mark. Receipts are therefore also kept here
 // for a short while, keyed by server id, and the send applies one when its id lands. Bounded in size and age.
 
-export interface EarlyReceipt {
+interface EarlyReceipt {
   /** The peer (one-to-one) or group the receipt came from; only a send to that party may use it. */
   from: number;
   /** How many receipts named the id: one per reader in a group. */

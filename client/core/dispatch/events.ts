@@ -8,7 +8,7 @@ import { noteReceipts } from './early-receipts';
 import { Action, Format } from '../protocol/codes';
 import type { Emit } from '../bus-events';
 
-export const RECALLED_TEXT = '撤回了一条消息';
+const RECALLED_TEXT = '撤回了一条消息';
 
 export interface EventContext {
   userId: number;

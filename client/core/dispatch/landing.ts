@@ -11,7 +11,7 @@ import { assembleMessage, recordTimeOf, storedForm, withAge, type InboundRecord 
 import type { Refresher } from './refresh';
 import { confirmEchoes, echoesOf } from './own-copies';
 
-export interface Arrival {
+interface Arrival {
   /** The Messages row to store. */
   row: Row;
   /** The party whose conversation it joins: the peer, the group, the service account or the system channel. */
@@ -20,7 +20,7 @@ export interface Arrival {
   reply?: ConversationUpdate;
 }
 
-export interface Landed {
+interface Landed {
   row: Row;
   chatid: number;
 }
@@ -33,7 +33,7 @@ export interface MessageAnnouncement {
   reset?: 1 | 2;
 }
 
-export interface LandingDeps {
+interface LandingDeps {
   session: () => Me | null;
   route: () => RoutePath | null | undefined;
   /** Announces landed rows (the bus's `emit`, which the dispatcher hands on). */
@@ -44,7 +44,7 @@ export interface LandingDeps {
 }
 
 /** A stored row as its conversation sees it: the conversation names its latest message by server id. */
-export function replyOfRow(row: Row): ConversationUpdate {
+function replyOfRow(row: Row): ConversationUpdate {
   const text = (v: unknown) => (v === undefined || v === null ? undefined : String(v));
   return {
     id: Number(row.messageId),

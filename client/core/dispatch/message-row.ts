@@ -14,7 +14,7 @@ export interface AuthorNames {
   quote: string;
 }
 
-export type MessageRow = Record<string, unknown> & {
+type MessageRow = Record<string, unknown> & {
   messageId: number;
   type: ChatType;
   action: string;

@@ -8,7 +8,7 @@ import type { ReplyChanges } from './conversations';
 
 const DISTURB_KIND: Record<ChatType, number> = { chat: 1, group: 2, system: 3, official: 4 };
 
-export interface RefreshTarget {
+interface RefreshTarget {
   userId: () => number | null;
   /** The conversation list, in list order, joined with each latest message. */
   onList: (rows: Row[]) => void;

@@ -35,7 +35,7 @@ import type { Emit } from '../bus-events';
 
 type Envelope = { code?: number; data?: unknown } | undefined;
 
-export interface GroupEventDeps {
+interface GroupEventDeps {
   userId: () => number | null;
   getGroup: (id: number) => Promise<Envelope>;
   getUserInfo: (id: number) => Promise<Envelope>;

@@ -6,7 +6,7 @@ const text = (v: unknown) => (v === undefined || v === null ? '' : String(v));
 const num = (v: unknown, fallback = 0) => (Number.isFinite(Number(v)) && v !== '' && v !== null ? Number(v) : fallback);
 
 /** A member record with its declared columns typed: the server's record is outside input. */
-export function memberRow(record: Record<string, unknown>, groupId: number): Row {
+function memberRow(record: Record<string, unknown>, groupId: number): Row {
   const createtime = num(record.createtime ?? record.createTime, Date.now());
   return {
     uid: num(record.uid),

@@ -35,7 +35,7 @@ export interface VoiceContent {
   size: number;
 }
 
-export interface LocationContent {
+interface LocationContent {
   image: string;
   address: string;
   latitude: number;
@@ -43,7 +43,7 @@ export interface LocationContent {
   name: string;
 }
 
-export interface StickerContent {
+interface StickerContent {
   id: number;
   itemId: number;
   name: string;
@@ -59,7 +59,7 @@ export function voiceLength(elapsedMs: number): number {
   return Math.max(1, Math.round(elapsedMs / 1000));
 }
 
-export const LOCATION_NAME_FALLBACK = '地图选点';
+const LOCATION_NAME_FALLBACK = '地图选点';
 
 export function locationContent(point: { lat: number; lng: number }, address: string, image: string): LocationContent {
   const text = address.trim();

@@ -7,7 +7,7 @@ export interface FoundPlace {
   lng: number;
 }
 
-export const SEARCH_RESULT_LIMIT = 8;
+const SEARCH_RESULT_LIMIT = 8;
 
 export function searchAddressUrl(geocoder: string, query: string): string {
   const url = new URL(geocoder);

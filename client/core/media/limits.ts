@@ -2,7 +2,7 @@
 
 export const MiB = 1024 * 1024;
 
-export interface MediaLimits {
+interface MediaLimits {
   img_size: number;
   video_size: number;
   file_size: number;

@@ -42,7 +42,7 @@ interface Pending {
 const pending = new Map<number, Pending>();
 
 /** True while an echoed row still has uploads to do (so a re-send must do them first). */
-export const hasPendingUploads = (rowId: number) => pending.has(Number(rowId));
+const hasPendingUploads = (rowId: number) => pending.has(Number(rowId));
 
 function withLocalCopy(onRow: RowListener, localCopy?: string): RowListener {
   // Every state the row passes through shows the local picture: the server copy may not exist yet.

@@ -15,7 +15,7 @@ export function compressQuality(bytes: number): number | null {
   return Math.min(0.8, Math.max(0.3, Math.sqrt(TARGET_BYTES / bytes)));
 }
 
-export function readAsDataUrl(blob: Blob): Promise<string> {
+function readAsDataUrl(blob: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
     reader.onload = () => resolve(String(reader.result));
@@ -24,7 +24,7 @@ export function readAsDataUrl(blob: Blob): Promise<string> {
   });
 }
 
-export function loadImage(src: string): Promise<HTMLImageElement> {
+function loadImage(src: string): Promise<HTMLImageElement> {
   return new Promise((resolve, reject) => {
     const img = new Image();
     img.onload = () => resolve(img);

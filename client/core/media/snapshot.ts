@@ -1,13 +1,13 @@
 // The 200 × 100 picture a location message carries: the map tiles around the point, cut to size, with a pin
 // and the place's name. Tiles come from the configured tile source; when none can be drawn (offline, refused,
 // or a source that does not allow its tiles on a canvas) the picture is a plain grid that still names the place.
-export const SNAPSHOT_WIDTH = 200;
-export const SNAPSHOT_HEIGHT = 100;
-export const SNAPSHOT_ZOOM = 16;
+const SNAPSHOT_WIDTH = 200;
+const SNAPSHOT_HEIGHT = 100;
+const SNAPSHOT_ZOOM = 16;
 const TILE = 256;
 const TILE_WAIT_MS = 8000;
 
-export interface PlacedTile {
+interface PlacedTile {
   url: string;
   /** Where the tile's top left corner goes on the snapshot. */
   left: number;

@@ -35,7 +35,7 @@ export interface VoiceClip {
   length: number;
 }
 
-export interface RecorderEnv {
+interface RecorderEnv {
   getUserMedia?: (constraints: MediaStreamConstraints) => Promise<MediaStream>;
   MediaRecorder?: typeof MediaRecorder;
   now: () => number;

@@ -9,12 +9,10 @@ const PICTURE_EXTENSIONS = new Set(['png', 'jpg', 'jpeg', 'gif', 'webp', 'bmp'])
 // The size limit is announced for these; others are pictures all the same.
 const LIMITED_PICTURES = new Set(['png', 'jpg', 'jpeg']);
 
-export interface ChosenFile {
+interface ChosenFile {
   name: string;
   size: number;
 }
-
-export type MediaChoice = { kind: 'picture' | 'video'; files: ChosenFile[] };
 
 /**
  * Checks files chosen on top of those already attached; answers the refusal text, or null when they may go.
@@ -60,7 +58,7 @@ export interface Draft {
   visibleList: number[];
 }
 
-export interface Post {
+interface Post {
   type: number;
   content: string;
   text: string;

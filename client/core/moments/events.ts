@@ -10,7 +10,7 @@ interface Answer<T> {
   data?: T | null;
 }
 
-export interface MomentEventDeps {
+interface MomentEventDeps {
   getFzD: (id: string) => Promise<Answer<Moment> | undefined>;
   getFzCom: (id: string) => Promise<Answer<Comment> | undefined>;
   emit: Emit;
@@ -19,7 +19,7 @@ export interface MomentEventDeps {
 
 type Prepared = InboundRecord & { unread?: number; isMe?: number };
 
-export function momentRecord(r: Prepared, now: () => number, uid?: number): MomentRecord {
+function momentRecord(r: Prepared, now: () => number, uid?: number): MomentRecord {
   const record: MomentRecord = {
     id: Number(r.id),
     action: String(r.action),

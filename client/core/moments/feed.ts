@@ -2,9 +2,9 @@
 // unless something unseen is waiting (`force`) or the cache is empty; every other page from the server.
 import { getLocalFzList, type Moment } from './local';
 
-export const LOCAL_PAGE_SIZE = 20;
+const LOCAL_PAGE_SIZE = 20;
 
-export interface FeedAnswer {
+interface FeedAnswer {
   code?: number;
   data?: Moment[] | null;
   page?: { currentPage?: number; countPage?: number };

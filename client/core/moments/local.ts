@@ -29,7 +29,7 @@ export interface Moment {
 }
 
 /** A comment as stored: the server's true and false become 1 and 0. */
-export function commentRow(c: Comment): Row {
+function commentRow(c: Comment): Row {
   return { ...c, deleted: c.deleted === true || c.deleted === 1 ? 1 : 0, parentId: Number(c.parentId ?? 0) };
 }
 
@@ -77,7 +77,7 @@ export interface MomentRecord {
 export const insertMomentRecords = (records: MomentRecord[]) => MomentRecordService.insert(records as unknown as Row[]);
 export const findMomentRecords = (where?: Condition) =>
   MomentRecordService.getColumns(where ?? null, { by: 'timestamp', type: 'desc' }) as unknown as Promise<MomentRecord[]>;
-export const updateMomentRecords = (ids: number[], fields: Partial<MomentRecord> = { unread: 0 }) =>
+const updateMomentRecords = (ids: number[], fields: Partial<MomentRecord> = { unread: 0 }) =>
   ids.length ? MomentRecordService.editDatas({ id: { in: ids } }, fields as Row) : Promise.resolve(0);
 /** Forgets the notifications of a removed comment or like. */
 export const deleteMomentRecords = (commentId: number | string) =>

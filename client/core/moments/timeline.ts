@@ -3,9 +3,9 @@
 import type { PictureContent, VideoContent } from '../media/content';
 import type { Comment, Moment } from './local';
 
-export const LIKE = 2;
+const LIKE = 2;
 
-export interface MomentMedia {
+interface MomentMedia {
   pictures: PictureContent[];
   video: VideoContent | null;
   link: { link: string; title: string } | null;

@@ -1,6 +1,6 @@
 // Range tests over action codes. The server sends one- or three-digit codes, so a code lies in a range when it
 // has the range's length and falls between its ends as text ("109" lies between "100" and "199").
-export interface ActionCodeRange {
+interface ActionCodeRange {
   from: string;
   to: string;
 }

@@ -13,16 +13,16 @@ const MessageType = root.lookupType(`${PACKAGE}.Message`);
 const SentBodyType = root.lookupType(`${PACKAGE}.SentBody`);
 const ReplyBodyType = root.lookupType(`${PACKAGE}.ReplyBody`);
 
-export const DATA_HEADER_LENGTH = 1;
-export const FrameType = { PONG: 0, PING: 1, MESSAGE: 2, SENT_BODY: 3, REPLY_BODY: 4 } as const;
-export const PONG_BODY = new Uint8Array([0x50, 0x4f, 0x4e, 0x47]);
+const DATA_HEADER_LENGTH = 1;
+const FrameType = { PONG: 0, PING: 1, MESSAGE: 2, SENT_BODY: 3, REPLY_BODY: 4 } as const;
+const PONG_BODY = new Uint8Array([0x50, 0x4f, 0x4e, 0x47]);
 
 import type { InboundRecord } from './inbound-record';
 
 export type { InboundRecord };
 
 /** A decoded `Message` frame: the nine fields, all present. */
-export interface PushedMessage extends InboundRecord {
+interface PushedMessage extends InboundRecord {
   id: number;
   content: string;
   sender: string;
@@ -48,7 +48,7 @@ export interface ServerReply {
   data: Record<string, string>;
 }
 
-export type ServerFrame =
+type ServerFrame =
   | { type: 'ping' }
   | { type: 'message'; message: PushedMessage }
   | { type: 'reply'; reply: ServerReply }

@@ -3,9 +3,9 @@
 // clients back within 2 s, an attempt that fails costs the waiting page next to nothing, and the jitter keeps
 // the clients of a returning server from arriving all at once.
 
-export const FIRST_RETRY_MIN_MS = 15;
-export const FIRST_RETRY_SPAN_MS = 16;
-export const BACKOFF_BASE_MS = 500;
+const FIRST_RETRY_MIN_MS = 15;
+const FIRST_RETRY_SPAN_MS = 16;
+const BACKOFF_BASE_MS = 500;
 export const BACKOFF_CAP_MS = 1_600;
 
 /** Delay before the next attempt, given how many attempts in a row have already failed. */

@@ -1,6 +1,6 @@
 // Browser identification and device ids sent in the bind request.
 
-export interface BrowserInfo {
+interface BrowserInfo {
   name: string;
   version: string;
 }

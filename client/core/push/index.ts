@@ -33,7 +33,7 @@ export const RUDPushManager = new PushManager({
   onlineEvents: typeof window === 'undefined' ? undefined : window,
 });
 
-export interface ConnectSocketOptions {
+interface ConnectSocketOptions {
   /** The logged-in user's id. */
   uid: number | string;
   /** The session token; without one nothing connects (the hooks are still installed). */

@@ -12,10 +12,10 @@ import { getBrowser, generateUUID } from './browser';
 import { reconnectDelay } from './backoff';
 import { Action } from '../protocol/codes';
 
-export const APP_CHANNEL = 'web';
-export const APP_PACKAGE = 'com.harlume.plat';
-export const ACCOUNT_KEY = 'account';
-export const DEVICE_ID_KEY = 'deviceId';
+const APP_CHANNEL = 'web';
+const APP_PACKAGE = 'com.harlume.plat';
+const ACCOUNT_KEY = 'account';
+const DEVICE_ID_KEY = 'deviceId';
 
 /** The part of a WebSocket the manager uses (so tests can hand in a fake). */
 export interface SocketLike {
@@ -39,7 +39,7 @@ export interface PushHooks {
   onConnectionClosed?: (info: { willRetry: boolean; delayMs?: number }) => void;
 }
 
-export interface PushEnvironment {
+interface PushEnvironment {
   url: () => string;
   appVersion: () => string;
   createSocket: (url: string) => SocketLike;
@@ -51,7 +51,7 @@ export interface PushEnvironment {
   onlineEvents?: Pick<EventTarget, 'addEventListener' | 'removeEventListener'>;
 }
 
-export type PushState = 'stopped' | 'connecting' | 'open' | 'waiting';
+type PushState = 'stopped' | 'connecting' | 'open' | 'waiting';
 
 const OPEN = 1;
 

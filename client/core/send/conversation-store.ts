@@ -1,7 +1,7 @@
 // The conversation (Replys row) after local deletes: it keeps pointing at its newest remaining message.
 import { ReplyService } from '@/core/db/services';
 
-export async function currentReply(party: number, type: string) {
+async function currentReply(party: number, type: string) {
   const rows = await ReplyService.getTable({ sender: Number(party), type });
   return rows[0] ?? null;
 }

@@ -6,8 +6,8 @@ import type { ForwardAnswerEntry, Me, OutgoingRow, SendPorts } from './types';
 import { takeOwnCopy, type RowListener } from './pipeline';
 import { Action, Format } from '../protocol/codes';
 
-export const FORWARD_FAILED_TEXT = '转发失败';
-export const FORWARD_NO_TARGET_TEXT = '所选会话已被移出或删除，无法转发';
+const FORWARD_FAILED_TEXT = '转发失败';
+const FORWARD_NO_TARGET_TEXT = '所选会话已被移出或删除，无法转发';
 
 export interface ForwardTarget {
   kind: 'friend' | 'group';
@@ -23,7 +23,7 @@ export interface ForwardSource {
   extra?: number;
 }
 
-export interface ForwardResult {
+interface ForwardResult {
   ok: boolean;
   rows: OutgoingRow[];
   skipped: ForwardTarget[];
@@ -31,7 +31,7 @@ export interface ForwardResult {
 }
 
 /** The content a forward sends: a link keeps only its title and address. */
-export function forwardContent(source: ForwardSource): string {
+function forwardContent(source: ForwardSource): string {
   if (Number(source.format) !== Format.Link) return source.content;
   const link = parseJsonObject(source.content);
   return JSON.stringify({ title: link.title ?? '', url: link.url ?? '' });

@@ -10,9 +10,9 @@ import { Action, Format } from '../protocol/codes';
 import { isUnreachable, mustWait, type OutboxEntry } from './outbox';
 
 export const REFUSED_RESEND_TEXT = '您已被移出、删除或者禁言!';
-export const SEND_FAILED_TEXT = '消息发送失败';
-export const RECALL_TOO_LATE_TEXT = '只能撤回5分钟内的消息';
-export const RECALL_FAILED_TEXT = '撤回失败';
+const SEND_FAILED_TEXT = '消息发送失败';
+const RECALL_TOO_LATE_TEXT = '只能撤回5分钟内的消息';
+const RECALL_FAILED_TEXT = '撤回失败';
 export const RECALLED_CONTENT = '撤回了一条消息';
 
 /** How a changed row should be shown: reset 1 moves it to the end, reset 2 updates it in place. */

@@ -60,7 +60,7 @@ export interface Me {
   name: string;
 }
 
-export interface SendApi {
+interface SendApi {
   sendMsg(body: object): Promise<Answer<number | string>>;
   sendGroupMsg(body: object): Promise<Answer<number | string>>;
   messageForward(body: object): Promise<Answer<ForwardAnswerEntry[]>>;
@@ -94,7 +94,7 @@ export interface MessageStore {
 }
 
 /** The conversation service: keeps the Replys row current and reloads the list. */
-export interface ConversationPort {
+interface ConversationPort {
   /**
    * The landing path for a row that changed (given its server id, or marked failed): its conversation takes it,
    * the row is announced, and this resolves once the list shows it.

@@ -56,7 +56,7 @@ export function target(kind: TargetKind, party: Party, label: string, extra?: Pa
   return { kind, id: Number(party.id), action: ACTION[kind], title, label, keys: [...new Set(keys)] };
 }
 
-export const MAX_RESULTS = 50;
+const MAX_RESULTS = 50;
 
 /**
  * The targets that match the query, best first: a key that starts with the query before one that only contains

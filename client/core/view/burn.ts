@@ -1,6 +1,6 @@
 // Burn after reading: the times offered, the countdown and its label.
 
-export interface BurnTime {
+interface BurnTime {
   label: string;
   seconds: number;
 }

@@ -20,9 +20,9 @@ export function fitPicture(width: number, height: number): Size {
 }
 
 /** Side of a picture or video bubble whose size is missing or unusable. */
-export const DEFAULT_MEDIA_SIDE = 200;
+const DEFAULT_MEDIA_SIDE = 200;
 /** The shortest side a picture or video bubble is drawn with, however thin the picture. */
-export const MIN_MEDIA_SIDE = 40;
+const MIN_MEDIA_SIDE = 40;
 
 const usableSide = (v: unknown) => {
   const n = typeof v === 'number' || typeof v === 'string' ? Number(v) : NaN;

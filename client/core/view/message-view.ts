@@ -6,13 +6,13 @@ import { parseJsonObject, type ViewMessage } from './types';
 import { Action, ActionRange, Format } from '../protocol/codes';
 
 /** A time line precedes the first message and any message more than this long after the one before it. */
-export const TIME_LINE_GAP_MS = 120_000;
+const TIME_LINE_GAP_MS = 120_000;
 
 /** Time format of time lines and system cards. */
-export const MESSAGE_TIME_FORMAT = 'yyyy年mm月dd日 hh:MM:ss';
+const MESSAGE_TIME_FORMAT = 'yyyy年mm月dd日 hh:MM:ss';
 
 /** Recall is offered until this long after the message's time. */
-export const RECALL_WINDOW_MS = 5 * 60_000;
+const RECALL_WINDOW_MS = 5 * 60_000;
 
 const NOTICE_ACTIONS = new Set<string>([
   Action.AddedToGroup,
@@ -26,7 +26,7 @@ const NOTICE_ACTIONS = new Set<string>([
 ]);
 const RECALLED_ACTIONS = new Set<string>([Action.ChatRecalled, Action.GroupRecalled]);
 
-export type MessageLayout = 'system-card' | 'notice' | 'recalled' | 'bubble';
+type MessageLayout = 'system-card' | 'notice' | 'recalled' | 'bubble';
 
 export function messageTime(m: ViewMessage): number {
   return Number(m.timestamp ?? m.createTime ?? m.createtime ?? 0) || 0;

@@ -4,9 +4,9 @@
 export const PAGE_SIZE = 20;
 
 /** A jump loads everything from this many row ids below the target to the newest. */
-export const JUMP_WINDOW = 10;
+const JUMP_WINDOW = 10;
 
-export interface ListedMessage {
+interface ListedMessage {
   id?: number;
   messageId?: number;
 }
@@ -32,7 +32,7 @@ export function canLoadOlder(firstId: number, page: number, status: number): boo
 }
 
 /** How far above the end of the list the view still counts as at the bottom (pixels). */
-export const BOTTOM_SLACK = 20;
+const BOTTOM_SLACK = 20;
 
 /**
  * Whether the view is at the bottom: the end of the list's content (its padding included) is within

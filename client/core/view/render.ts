@@ -5,7 +5,7 @@ import { renderMarkdown } from './markdown';
 import { sanitizeHtml } from './sanitize';
 
 /** Emoji height in bubbles and history entries. */
-export const BUBBLE_EMOJI_HEIGHT = 24;
+const BUBBLE_EMOJI_HEIGHT = 24;
 
 // Code keeps its braces: "if (a) {b}" in a code block is code, not an emoji token. Code spans are set aside
 // (as private-use placeholders, which hold no braces) while emoji are put in, then restored.

@@ -1,7 +1,7 @@
 // The pop-up cards' list: at most three, the oldest leaving first, each for six seconds.
 import type { ChatRoute, ConversationSummary } from './summary';
 
-export const MAX_POPUPS = 3;
+const MAX_POPUPS = 3;
 export const POPUP_LIFETIME_MS = 6000;
 
 export interface PopupCard {

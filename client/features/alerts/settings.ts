@@ -5,7 +5,7 @@ export const SOUNDS_KEY = 'ovix_notification_sounds';
 export const NOTIFICATIONS_KEY = 'desktop_notifications_enabled';
 
 export type SoundKind = 'message' | 'voice' | 'video';
-export type SoundSettings = Record<SoundKind, boolean>;
+type SoundSettings = Record<SoundKind, boolean>;
 
 const DEFAULTS: SoundSettings = { message: true, voice: true, video: true };
 

@@ -3,14 +3,14 @@
 import { isInDesktopHost, playMessageSound as playHostMessageSound } from '@/features/host';
 import { isSoundEnabled } from './settings';
 
-export const CHIME_SOURCE = '/assets/msg.07c33432.mp3';
-export const CHIME_DEBOUNCE_MS = 700;
+const CHIME_SOURCE = '/assets/msg.07c33432.mp3';
+const CHIME_DEBOUNCE_MS = 700;
 
 let chime: HTMLAudioElement | null = null;
 let lastChime = 0;
 
 /** Plays the chime in the page; resolves when playback starts, rejects when the page refuses. */
-export async function playWebMessageSound(): Promise<void> {
+async function playWebMessageSound(): Promise<void> {
   if (!chime) {
     chime = new Audio(CHIME_SOURCE);
     chime.volume = 1;
@@ -20,7 +20,7 @@ export async function playWebMessageSound(): Promise<void> {
   await chime.play();
 }
 
-export interface ChimeDeps {
+interface ChimeDeps {
   now: () => number;
   playWeb: () => Promise<void>;
   playHost: () => Promise<unknown>;

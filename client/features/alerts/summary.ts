@@ -45,7 +45,7 @@ const CONVERSATION_ACTIONS: readonly string[] = [Action.ChatMessage, Action.Grou
 const ENTITIES: Record<string, string> = { '&nbsp;': ' ', '&lt;': '<', '&gt;': '>', '&quot;': '"', '&#39;': "'", '&amp;': '&' };
 
 /** Line breaks become spaces, every other tag goes, entities are read; trimmed. */
-export function stripHtml(text: string): string {
+function stripHtml(text: string): string {
   return String(text ?? '')
     .replace(/<br\s*\/?>/gi, ' ')
     .replace(/<[^>]*>/g, '')
@@ -73,7 +73,7 @@ export function avatarUrl(prefix: string, id: unknown): string {
   return key && key !== '-1' ? siteinfo.baseUrl + prefix + encodeURIComponent(key) : siteinfo.logo;
 }
 
-export function conversationRoute(m: AlertMessage): ChatRoute | null {
+function conversationRoute(m: AlertMessage): ChatRoute | null {
   const action = String(m.action);
   const id = String(m.sender);
   if (action === Action.ServiceAccountMessage) return { name: 'microChat', query: { id, action } };

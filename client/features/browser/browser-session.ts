@@ -4,7 +4,7 @@
 // page shows the active tab in an inline frame.
 import { normalizeUrl, tabTitle, hostOf } from './open';
 
-export interface BrowserTab {
+interface BrowserTab {
   key: string;
   url: string;
   title: string;
@@ -17,7 +17,7 @@ export interface Rect {
   height: number;
 }
 
-export interface BrowserState {
+interface BrowserState {
   tabs: BrowserTab[];
   activeKey: string;
   address: string;
@@ -37,7 +37,7 @@ export interface ViewPort {
   focus?(label: string): Promise<unknown>;
 }
 
-export interface SessionDeps {
+interface SessionDeps {
   /** Null outside the host. */
   views: ViewPort | null;
   windowLabel: string;
@@ -65,7 +65,7 @@ export function createBrowserState(): BrowserState {
 }
 
 /** Rounded, with width and height at least 1. */
-export function roundRect(r: Rect): Rect {
+function roundRect(r: Rect): Rect {
   return {
     x: Math.round(r.x),
     y: Math.round(r.y),

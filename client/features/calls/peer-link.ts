@@ -9,9 +9,9 @@ export interface PeerLinkEvents {
   track(stream: MediaStream): void;
 }
 
-export type PeerJob = (pc: RTCPeerConnection) => Promise<unknown>;
+type PeerJob = (pc: RTCPeerConnection) => Promise<unknown>;
 
-export type ConnectionFactory = (config?: RTCConfiguration) => RTCPeerConnection;
+type ConnectionFactory = (config?: RTCConfiguration) => RTCPeerConnection;
 
 const newConnection: ConnectionFactory = (config) => new RTCPeerConnection(config);
 

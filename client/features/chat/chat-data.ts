@@ -27,7 +27,7 @@ export interface ChatKey {
 }
 
 /** The condition of a conversation's messages (without paging). */
-export function conversationCondition({ party, action, userId }: ChatKey): Condition[] {
+function conversationCondition({ party, action, userId }: ChatKey): Condition[] {
   const type = chatType(action);
   if (type === 'group') return [{ sender: party, type: 'group' }];
   return [{ type }, [{ sender: userId, receiver: party }, { or: { sender: party, receiver: userId } }]];
@@ -51,7 +51,7 @@ export async function firstUnreadId(key: ChatKey): Promise<number> {
 }
 
 /** All messages of the conversation, newest first. */
-export function GetAllMessageList(key: ChatKey): Promise<Row[]> {
+function GetAllMessageList(key: ChatKey): Promise<Row[]> {
   return MessageService.getListWithMsg(conversationCondition(key));
 }
 

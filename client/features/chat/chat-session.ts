@@ -20,7 +20,7 @@ import {
 import { Action } from '@/core/protocol/codes';
 import { updateReply } from '@/app/messaging';
 
-export interface ChatState {
+interface ChatState {
   chatid: number;
   chataction: string;
   firstId: number;

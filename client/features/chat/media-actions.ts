@@ -23,7 +23,7 @@ import { uploadFile } from '@/features/rest/upload';
 import { mediaPorts } from './media-ports';
 import { Format } from '@/core/protocol/codes';
 
-export interface MediaActionsContext {
+interface MediaActionsContext {
   me: ComputedRef<Me>;
   target: () => ChatTarget;
   show: (row: OutgoingRow | Row, reset?: number) => void;

@@ -20,7 +20,7 @@ import { menuActions, type MenuAction } from './message-menu';
 import { Format } from '@/core/protocol/codes';
 import { updateReply } from '@/app/messaging';
 
-export interface MessageActionsContext {
+interface MessageActionsContext {
   session: ReturnType<typeof useChatSession>;
   me: ComputedRef<Me>;
   muted: ComputedRef<boolean>;

@@ -7,7 +7,7 @@ import type { OutgoingRow } from '@/core/send/types';
 import { bus } from '@/features/shell/bus';
 import { isPushBound, onPushBound } from '@/features/shell/push';
 
-export const RETRY_MS = 5000;
+const RETRY_MS = 5000;
 
 export const windowOutbox = () => outboxStore(isPushBound);
 

@@ -10,7 +10,7 @@ export function pastedFile(files: ArrayLike<File>): File | null {
   return files[1] ?? first ?? null;
 }
 
-export interface DroppedItem {
+interface DroppedItem {
   file: File | null;
   isDirectory: boolean;
 }

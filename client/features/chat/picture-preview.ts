@@ -6,7 +6,7 @@ import { chatMediaUrl } from '@/core/view/media-address';
 import { parseJsonObject, textField } from '@/core/view/types';
 import { Format } from '@/core/protocol/codes';
 
-export interface PreviewPicture {
+interface PreviewPicture {
   id: number;
   url: string;
 }
@@ -14,7 +14,7 @@ export interface PreviewPicture {
 const KEY: InjectionKey<ComputedRef<PreviewPicture[]>> = Symbol('chatPictures');
 
 /** The full picture of a picture message: the server copy, else (not uploaded yet) the local thumbnail. */
-export function fullPictureOf(m: Row): string {
+function fullPictureOf(m: Row): string {
   const content = parseJsonObject(m.content);
   return chatMediaUrl(textField(content, 'image')) || chatMediaUrl(textField(content, 'thumb')) || String(m.Chatappendixscontent ?? '');
 }

@@ -25,8 +25,8 @@ import { store } from '@/store';
 import { Action, Format } from '@/core/protocol/codes';
 import { updateReply } from '@/app/messaging';
 
-export const SELF_TEXT = '不能添加自己哟~!';
-export const EMPTY_REQUEST_TEXT = '请填写验证信息~!';
+const SELF_TEXT = '不能添加自己哟~!';
+const EMPTY_REQUEST_TEXT = '请填写验证信息~!';
 
 function me(): { id: number; name: string; telephone: string } | null {
   const user = store.state.user.user;

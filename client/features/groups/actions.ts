@@ -29,7 +29,7 @@ import { bus } from '@/features/shell/bus';
 import { Action, Format } from '@/core/protocol/codes';
 import { updateReply } from '@/app/messaging';
 
-export const NOT_FOUND_TEXT = '群组不存在';
+const NOT_FOUND_TEXT = '群组不存在';
 
 type Answer = { code?: number; message?: string } | undefined;
 

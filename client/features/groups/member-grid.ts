@@ -2,7 +2,7 @@
 import type { Row } from '@/core/db';
 import { shownName, type NameMap } from '@/core/contacts/shown-name';
 
-export const MEMBERS_SHOWN = 19;
+const MEMBERS_SHOWN = 19;
 
 export function visibleMembers<T>(members: readonly T[], expanded: boolean): { list: T[]; more: boolean } {
   const more = members.length > MEMBERS_SHOWN;

@@ -1,7 +1,7 @@
 // The one place that touches the host's injected bridge. Everything else in the client goes through the typed
 // wrappers in this folder, and every host-dependent path asks `isInDesktopHost` first.
 
-export interface HostEvent<T = unknown> {
+interface HostEvent<T = unknown> {
   event: string;
   payload: T;
 }

@@ -1,8 +1,6 @@
 // Typed wrappers of the host's own commands.
 import { invoke, type ProgressChannel } from './bridge';
 
-export const getAppVersion = () => invoke<string>('get_app_version');
-
 export const setTrayFlash = (flashing: boolean) => invoke<null>('set_tray_flash', { flashing });
 
 /** Plays the message chime through the system's command-line player (when the page may not play audio). */
@@ -14,7 +12,7 @@ export const playCallSound = () => invoke<null>('play_call_sound');
 export const stopCallSound = () => invoke<null>('stop_call_sound');
 
 /** The remembered login kept in the system keyring: the phone and the MD5 digest of the password. */
-export interface LoginCredentials {
+interface LoginCredentials {
   phone: string;
   digest: string;
 }

@@ -2,12 +2,12 @@
 // the kept capture (as often as needed) as a PNG data URL.
 import { invoke } from './bridge';
 
-export interface ScreenshotSize {
+interface ScreenshotSize {
   width: number;
   height: number;
 }
 
-export interface ScreenshotPayload extends ScreenshotSize {
+interface ScreenshotPayload extends ScreenshotSize {
   data_url: string;
 }
 

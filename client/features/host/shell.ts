@@ -63,7 +63,7 @@ export const windows = {
   setBadgeCount: (count: number | null) => invoke<null>('shell:window_set_badge_count', { count }),
 };
 
-export interface WebviewState {
+interface WebviewState {
   label: string;
   windowLabel: string;
 }
@@ -81,7 +81,7 @@ export const webviews = {
   close: (label: string) => invoke<null>('shell:webview_close', { label }),
 };
 
-export type NotificationPermission = 'granted' | 'denied' | 'default';
+type NotificationPermission = 'granted' | 'denied' | 'default';
 
 export const notifications = {
   permission: () => invoke<NotificationPermission>('shell:notification_permission'),

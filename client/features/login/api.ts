@@ -17,7 +17,7 @@ export interface UserRecord {
   [key: string]: unknown;
 }
 
-export const withAreaCode = (phone: string) => '+86' + phone;
+const withAreaCode = (phone: string) => '+86' + phone;
 
 const call = <T>(config: Parameters<typeof request>[0]) => request(config) as Promise<Envelope<T>>;
 

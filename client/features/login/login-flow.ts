@@ -17,7 +17,7 @@ export class LoginError extends Error {}
 const firstLoadKey = (uid: number | string) => `${uid}_WEB`;
 
 /** The text the page shows for a rejected login call. */
-export function loginFailureText(reason: unknown, forbiddenText: string): string {
+function loginFailureText(reason: unknown, forbiddenText: string): string {
   if (reason && typeof reason === 'object' && 'code' in reason) {
     const answer = reason as Envelope;
     return answer.code === 403 ? forbiddenText : answer.message || '登录失败';

@@ -5,7 +5,7 @@ import { fetchRegister, getCode, sendCode } from './api';
 import { codeRequestError, registerFormError } from './checks';
 import { passwordDigest } from './remember';
 
-export interface RegisterForm {
+interface RegisterForm {
   name: string;
   telephone: string;
   password: string;
@@ -28,7 +28,7 @@ export async function requestCode(name: string, phone: string): Promise<string |
   return null;
 }
 
-export type RegisterOutcome = { ok: true; avatarUploaded: boolean | null } | { ok: false; message: string };
+type RegisterOutcome = { ok: true; avatarUploaded: boolean | null } | { ok: false; message: string };
 
 export async function register(form: RegisterForm, avatar: Blob | null): Promise<RegisterOutcome> {
   const complaint = registerFormError(form);

@@ -10,7 +10,7 @@ import { clearLoginCredentials, loadLoginCredentials, saveLoginCredentials } fro
 
 export const REMEMBER_KEY = 'ovix_login_remember';
 
-export interface RememberedLogin {
+interface RememberedLogin {
   telephone: string;
   /** Lower-case hexadecimal MD5 of the password; empty when only the phone is remembered. */
   password: string;

@@ -5,7 +5,7 @@ import { invoke, isInDesktopHost } from '@/features/host';
 import { SERVER_ADDRESS_KEY, siteinfo, useServerAddress } from '@/config/siteinfo';
 import { Storage } from '@/features/shell/storage';
 
-export interface ServerAddress {
+interface ServerAddress {
   apiBase: string;
   pushUrl: string;
 }
@@ -44,7 +44,7 @@ export interface ServerProbe {
   push(url: string, signal: AbortSignal): Promise<unknown>;
 }
 
-export const browserProbe: ServerProbe = {
+const browserProbe: ServerProbe = {
   // No CORS needed: an opaque answer still proves that a server is there.
   api: (url, signal) => fetch(url + '/app/update.json', { mode: 'no-cors', cache: 'no-store', signal }),
   push: (url, signal) =>

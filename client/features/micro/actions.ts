@@ -15,7 +15,7 @@ import type { AccountMessage } from './conversation';
 import { Action, Format } from '@/core/protocol/codes';
 import { updateReply } from '@/app/messaging';
 
-export const NO_WEBSITE_TEXT = '该服务号暂未配置主页地址';
+const NO_WEBSITE_TEXT = '该服务号暂未配置主页地址';
 
 function me(): { id: number; name: string } | null {
   const user = store.state.user.user;
@@ -128,7 +128,7 @@ export async function openMicroChat(id: number): Promise<{ name: 'microChat'; qu
 }
 
 /** Accounts kept by our own server may name their pages by path; those live on the API server. */
-export function accountPageUrl(address: string): string {
+function accountPageUrl(address: string): string {
   const text = String(address ?? '').trim();
   return text.startsWith('/') && !text.startsWith('//') ? siteinfo.baseUrl.replace(/\/+$/, '') + text : text;
 }

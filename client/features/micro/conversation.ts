@@ -44,7 +44,7 @@ export function visibleText(html: string): string {
 }
 
 /** The account's answer as its message: a text answer's `content`, a menu answer whole; null when unusable. */
-export function answerMessage(answer: HookAnswer | null | undefined, action: 'text' | 'menu'): AccountMessage | null {
+function answerMessage(answer: HookAnswer | null | undefined, action: 'text' | 'menu'): AccountMessage | null {
   if (!answer || answer.code !== 200 || !answer.data || typeof answer.data !== 'object') return null;
   const data = answer.data as Record<string, unknown>;
   const format = Number(data.format) || Format.Text;

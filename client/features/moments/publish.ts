@@ -9,7 +9,7 @@ import { postPubFz } from '@/features/rest/api/moments';
 import { siteinfo } from '@/config/siteinfo';
 import { uploadFile } from '@/features/rest/upload';
 
-export interface Attachments {
+interface Attachments {
   pictures: File[];
   video: File | null;
 }

@@ -3,7 +3,7 @@
 // deployment names its own at build time (VITE_MAP_TILES, VITE_MAP_ATTRIBUTION, VITE_MAP_GEOCODER) or hands them
 // to the page at run time as `window.__OVIX_CONFIG__.map` ({ tiles, attribution, geocoder }).
 
-export interface MapSite {
+interface MapSite {
   /** Tile address with {z}, {x} and {y} (and optionally {s}). */
   tiles: string;
   /** Shown on the map, as text. */

@@ -12,9 +12,9 @@ export interface Envelope<T = any> {
   token?: string;
 }
 
-export type RequestConfig = AxiosRequestConfig;
+type RequestConfig = AxiosRequestConfig;
 
-export interface RequestOptions {
+interface RequestOptions {
   /** The session token held by the application store, read at the moment each request is sent. */
   getToken?: () => string | null | undefined;
   /** Runs when the user confirms the session-expired dialog (stop the push connection, drop the token, open login). */
@@ -29,7 +29,7 @@ const DEFAULT_TIMEOUT_MS = 20_000;
 const TOAST_MS = 5_000;
 export const BAD_REQUEST_TEXT = '备注长度不能超过2000字符';
 export const UNREACHABLE_TEXT = '无法连接服务器，请检查网络后重试';
-export const TIMEOUT_TEXT = '服务器响应超时，请稍后重试';
+const TIMEOUT_TEXT = '服务器响应超时，请稍后重试';
 
 const options: Required<RequestOptions> = {
   getToken: () => null,
@@ -62,7 +62,7 @@ function goesToApiServer(url: string): boolean {
   return originOf(url) === originOf(siteinfo.baseUrl);
 }
 
-export function prepareRequest(config: InternalAxiosRequestConfig): InternalAxiosRequestConfig {
+function prepareRequest(config: InternalAxiosRequestConfig): InternalAxiosRequestConfig {
   config.baseURL = siteinfo.baseUrl;
   const headers = config.headers;
   if (headers.get('Content-Type') === FORM_TYPE && config.data && typeof config.data === 'object') {
@@ -87,7 +87,7 @@ async function showSessionExpired(): Promise<void> {
   if (await options.notices.confirmSessionExpired()) await options.onSessionExpired();
 }
 
-export function handleFailure(error: unknown): Promise<never> {
+function handleFailure(error: unknown): Promise<never> {
   const status = error instanceof AxiosError ? error.response?.status : undefined;
   if (status === 401 || status === 403) {
     void showSessionExpired().catch((e) => console.warn('重新登录失败', e));

@@ -2,7 +2,7 @@
 // host with it.
 import { request, type Envelope } from './request';
 
-export interface UploadSign {
+interface UploadSign {
   host: string;
   parameters: Record<string, string>;
 }
@@ -17,7 +17,7 @@ export function getUploadSign(query: { bucket: string; name: string }, token?: s
 }
 
 /** Share of the form sent so far, 0 to 1. */
-export type UploadProgress = (fraction: number) => void;
+type UploadProgress = (fraction: number) => void;
 
 export function uploadOSS(host: string, form: FormData, onProgress?: UploadProgress): Promise<Envelope> {
   return request({

@@ -4,7 +4,7 @@ import { reactive, ref, shallowRef } from 'vue';
 import { isWorthKeeping, type Annotation, type ToolMode } from './annotations';
 import type { Point } from './geometry';
 
-export interface AnnotationInputOptions {
+interface AnnotationInputOptions {
   /** Capture pixels per window pixel. */
   scale: () => number;
   /** Paints the capture again with the marks. */

@@ -14,7 +14,7 @@ export type Annotation =
 
 export type ToolMode = 'select' | 'rect' | 'ellipse' | 'emoji' | 'arrow' | 'pen' | 'mosaic' | 'text';
 
-export const MARK_COLOUR = '#f5222d';
+const MARK_COLOUR = '#f5222d';
 export const EMOJI = '\u{1F600}';
 const TEXT_FONTS = '"PingFang SC", "Microsoft YaHei", sans-serif';
 const EMOJI_FONTS = '"Segoe UI Emoji", "Apple Color Emoji", sans-serif';
@@ -29,7 +29,7 @@ export type Painter = Pick<
 >;
 
 /** Makes the small canvas a mosaic is shrunk into (a seam for tests). */
-export type ScratchCanvas = (width: number, height: number) => { canvas: CanvasImageSource; context: Pick<CanvasRenderingContext2D, 'drawImage'> } | null;
+type ScratchCanvas = (width: number, height: number) => { canvas: CanvasImageSource; context: Pick<CanvasRenderingContext2D, 'drawImage'> } | null;
 
 function box(start: Point, end: Point) {
   return { x: Math.min(start.x, end.x), y: Math.min(start.y, end.y), w: Math.abs(end.x - start.x), h: Math.abs(end.y - start.y) };

@@ -21,8 +21,8 @@ export interface Bounds {
 export type Handle = 'nw' | 'n' | 'ne' | 'e' | 'se' | 's' | 'sw' | 'w';
 export const HANDLES: readonly Handle[] = ['nw', 'n', 'ne', 'e', 'se', 's', 'sw', 'w'];
 
-export const MIN_SELECTION = 6;
-export const TOOLBAR_WIDTH = 404;
+const MIN_SELECTION = 6;
+const TOOLBAR_WIDTH = 404;
 const TOOLBAR_HEIGHT = 52;
 
 const clamp = (value: number, low: number, high: number) => Math.min(Math.max(value, low), high);

@@ -3,8 +3,8 @@
 import { captureScreen, currentLabel, isInDesktopHost, windows, type Monitor, type WindowOptions } from '@/features/host';
 
 export const SCREENSHOT_WINDOW = 'ovix_screenshot';
-export const WINDOW_FAILED_TEXT = '截图窗口打开失败';
-export const SCREENSHOT_FAILED_TEXT = '截图失败，请稍后重试';
+const WINDOW_FAILED_TEXT = '截图窗口打开失败';
+const SCREENSHOT_FAILED_TEXT = '截图失败，请稍后重试';
 
 
 export interface OpenScreenshotPorts {
@@ -19,7 +19,7 @@ export interface OpenScreenshotPorts {
   showError(text: string): void;
 }
 
-export function screenshotWindowUrl(target: string): string {
+function screenshotWindowUrl(target: string): string {
   return '/screenshot?target=' + encodeURIComponent(target);
 }
 

@@ -4,7 +4,7 @@ import { onMounted, onUnmounted, shallowRef } from 'vue';
 import { canTakeScreenshots } from './open-screenshot';
 import { listenForScreenshots } from './receive-screenshot';
 
-export interface PendingPicture {
+interface PendingPicture {
   file: File;
   previewUrl: string;
 }

@@ -3,9 +3,9 @@
 import { listen, type Unlisten } from '@/features/host';
 
 export const SCREENSHOT_CAPTURED = 'screenshot-captured';
-export const ADD_FAILED_TEXT = '截图添加失败';
+const ADD_FAILED_TEXT = '截图添加失败';
 
-export interface ScreenshotCaptured {
+interface ScreenshotCaptured {
   dataUrl: string;
 }
 

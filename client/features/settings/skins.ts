@@ -1,7 +1,7 @@
 // The skins the picker offers. A skin is a CSS background value kept in the store (`app.skin`, "skin3.0"); the root
 // view hands it to every themed surface as "--themeSkin".
 
-export interface ColourSkin {
+interface ColourSkin {
   name: string;
   value: string;
 }

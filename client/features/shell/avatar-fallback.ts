@@ -3,7 +3,7 @@
 // icon from our server that fails, wherever it is drawn (lists, bubbles, grids, cards, calls).
 import { DEFAULT_AVATAR, isAvatarAddress } from '@/core/view/media-address';
 
-export function avatarFallback(event: Event): void {
+function avatarFallback(event: Event): void {
   const img = event.target;
   if (!(img instanceof HTMLImageElement)) return;
   const src = img.getAttribute('src') ?? '';

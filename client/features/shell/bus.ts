@@ -7,7 +7,7 @@ import type { Participant } from '@/core/calls/group';
 
 type GroupCallKind = 'groupRtcVoice' | 'groupRtcVideo';
 
-export type BusEvents = CoreEvents & {
+type BusEvents = CoreEvents & {
   /** Show this message in the open chat (from the search panel). */
   initeData: ConversationRef & { showId: string };
   refreshEmotion: Changed;
@@ -33,8 +33,6 @@ export type BusEvents = CoreEvents & {
   reGroupRtcBus: { type: GroupCallKind; list: Participant[] };
   refreshCallList: undefined;
 };
-
-export type BusEvent = keyof BusEvents;
 
 export const bus = mitt<BusEvents>();
 

@@ -1,5 +1,5 @@
 // The menu bar's entries and when each one is highlighted.
-export interface MenuEntry {
+interface MenuEntry {
   key: string;
   tip: string;
   to: string;

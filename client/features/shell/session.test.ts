@@ -11,7 +11,7 @@ vi.mock('element-plus', () => ({ ElMessageBox: box }));
 vi.mock('element-plus/es/components/message-box/style/css', () => ({}));
 
 import { store } from '@/store';
-import { ACCOUNT_DISABLED_TEXT, interceptSessionNotices, loggedInElsewhereText } from './session';
+import { ACCOUNT_DISABLED_TEXT, loggedInElsewhereText, onAccountDisabled, onLoggedInElsewhere } from './session';
 
 const record = (action: string) => ({
   id: 1, action, content: 'iPhone', sender: '0', receiver: '7', timestamp: new Date(2024, 0, 2, 3, 4, 5).getTime(),
@@ -33,8 +33,7 @@ function pendingDialog() {
 describe('login-ending notices', () => {
   it('"999" shows who logged in where, and "确定" ends the session and opens the login window', async () => {
     const press = pendingDialog();
-    const next = vi.fn();
-    interceptSessionNotices(next)(record('999'));
+    void onLoggedInElsewhere(record('999'));
     expect(box.alert).toHaveBeenCalledWith(
       '您的账号2024-01-02 03:04:05在另外一台设备iPhone上登陆了，如果不是你本人操作，您的密码已经泄露，请及时修改密码',
       expect.objectContaining({ title: '登录提示', confirmButtonText: '确定', showClose: false, closeOnClickModal: false }),
@@ -44,25 +43,17 @@ describe('login-ending notices', () => {
     await vi.waitFor(() => expect(windows.loginWin).toHaveBeenCalled());
     expect(push.stopConnect).toHaveBeenCalled();
     expect(store.getters.token).toBeNull();
-    expect(next).not.toHaveBeenCalled();
   });
 
   it('"998" ends the session before its dialog and opens the login window after it', async () => {
     const press = pendingDialog();
-    interceptSessionNotices(vi.fn())(record('998'));
+    void onAccountDisabled();
     await vi.waitFor(() => expect(box.alert).toHaveBeenCalledWith(ACCOUNT_DISABLED_TEXT, expect.anything()));
     expect(push.stopConnect).toHaveBeenCalled();
     expect(store.getters.token).toBeNull();
     expect(windows.loginWin).not.toHaveBeenCalled();
     press();
     await vi.waitFor(() => expect(windows.loginWin).toHaveBeenCalled());
-  });
-
-  it('passes every other record on to the dispatcher', () => {
-    const next = vi.fn();
-    interceptSessionNotices(next)(record('0'));
-    expect(next).toHaveBeenCalledWith(record('0'));
-    expect(box.alert).not.toHaveBeenCalled();
   });
 
   it('reads a seconds timestamp and an offline createTime', () => {

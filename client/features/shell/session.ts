@@ -8,7 +8,6 @@ import { loginWin } from '@/features/windows/helpers';
 import { connectSocket, stopConnect } from './push';
 import { initUserDatabase } from './database';
 import type { InboundRecord } from '@/core/protocol/inbound-record';
-import { Action } from '@/core/protocol/codes';
 import { getOfflines, handleInbound, loadMessaging, updateReply } from '@/app/messaging';
 import { logOut } from '@/features/login/session-requests';
 import { isInDesktopHost } from '@/features/host';
@@ -89,13 +88,4 @@ export async function onAccountDisabled(): Promise<void> {
   await endSession(false);
   await ElMessageBox.alert(ACCOUNT_DISABLED_TEXT, dialogOptions).catch(() => undefined);
   await endSession();
-}
-
-/** Takes the login-ending notices out of the inbound stream; everything else goes on to `next`. */
-export function interceptSessionNotices(next: (record: InboundRecord) => unknown) {
-  return (record: InboundRecord) => {
-    if (String(record.action) === Action.LoggedInElsewhere) return void onLoggedInElsewhere(record);
-    if (String(record.action) === Action.AccountDisabled) return void onAccountDisabled();
-    return next(record);
-  };
 }

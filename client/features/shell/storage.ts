@@ -34,5 +34,3 @@ export const Storage = {
     }
   },
 };
-
-export type StorageApi = typeof Storage;

@@ -10,5 +10,3 @@ export const utils = {
   /** Copies to the system clipboard and says "复制成功" (or that it failed); never fails. */
   copyVal: (text: string): Promise<boolean> => copyAndTell(text),
 };
-
-export type Utils = typeof utils;

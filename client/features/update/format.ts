@@ -38,7 +38,7 @@ export interface DownloadProgress {
   percent: number;
 }
 
-export interface ProgressView {
+interface ProgressView {
   /** Bar width in percent; null while the total is unknown (the track looks indeterminate). */
   percent: number | null;
   percentText: string;

@@ -42,7 +42,7 @@ const ui: UpdateUi = {
   },
 };
 
-export const updateFlow = createUpdateFlow({
+const updateFlow = createUpdateFlow({
   host: {
     inHost: isInDesktopHost,
     check: checkForUpdate,

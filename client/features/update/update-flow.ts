@@ -3,7 +3,7 @@
 import type { UpdateCheckResult } from '@/features/host/commands';
 import { artifactName, progressView, type DownloadProgress } from './format';
 
-export type ToastType = 'info' | 'success' | 'error';
+type ToastType = 'info' | 'success' | 'error';
 
 export interface DownloadView {
   idPrefix: string;
@@ -34,7 +34,7 @@ export interface UpdateUi {
   openDownload(view: DownloadView, onCancel: () => void): { view: DownloadView; close(): void };
 }
 
-export interface UpdateHost {
+interface UpdateHost {
   inHost(): boolean;
   check(manifestUrl: string): Promise<UpdateCheckResult>;
   download(url: string, fileName: string, onEvent: (p: DownloadProgress) => void): Promise<string>;
@@ -43,7 +43,7 @@ export interface UpdateHost {
   openInBrowser(url: string): Promise<unknown>;
 }
 
-export interface UpdateDeps {
+interface UpdateDeps {
   host: UpdateHost;
   ui: UpdateUi;
   manifestUrl: () => string;

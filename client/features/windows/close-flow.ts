@@ -9,7 +9,7 @@ import { store } from '@/store';
 import { logOut } from '@/features/login/session-requests';
 
 export const CLOSE_ACTION_KEY = 'ovix_close_action';
-export type CloseAction = 'tray' | 'exit';
+type CloseAction = 'tray' | 'exit';
 
 /** State of the close confirmation; the dialog component renders it. */
 export const closeDialog = reactive({ visible: false, remember: false });
@@ -19,7 +19,7 @@ export const browserQuit = reactive({ visible: false });
 
 const HIDE_DELAY_MS = 180;
 
-export function rememberedCloseAction(): CloseAction | null {
+function rememberedCloseAction(): CloseAction | null {
   const v = Storage.get(CLOSE_ACTION_KEY);
   return v === 'tray' || v === 'exit' ? v : null;
 }

@@ -7,7 +7,7 @@ import { store } from '@/store';
 import { isMainFamily, Windows, type WinRequest } from './manager';
 import { navigateTo } from './navigation';
 
-export const WIN_CREATE = 'win-create';
+const WIN_CREATE = 'win-create';
 
 /** Who asked for a window; the other web views ignore the request. */
 interface WinCreatePayload extends WinRequest {
@@ -45,7 +45,7 @@ export function createWin(options: WinRequest): Promise<void> {
   return getManager().createWin(options);
 }
 
-export const loginWindowOptions: WinRequest = {
+const loginWindowOptions: WinRequest = {
   label: 'main_login',
   title: '登录 - 澜歌 IM+',
   url: '/login',
@@ -64,7 +64,7 @@ export function loginWin(reload = true): void {
   if (reload) setTimeout(() => window.location.reload(), 50);
 }
 
-export function mainWindowUrl(): string {
+function mainWindowUrl(): string {
   const { user, isLogin, token } = store.state.user;
   return (
     '/?user=' + encodeURIComponent(JSON.stringify(user)) + '&isLogin=' + String(isLogin) +
@@ -123,7 +123,7 @@ export function listenWindowEvents(): void {
 }
 
 /** The auxiliary windows; each is opened at most once and brought back when asked for again. */
-export const auxWindows = {
+const auxWindows = {
   about: { label: 'about', title: '关于', url: '/about', width: 380, height: 280, resizable: false, alwaysOnTop: true },
   skin: { label: 'skin', title: '换肤', url: '/skin', width: 720, height: 475, resizable: false },
   fzone: { label: 'fzone', title: '朋友圈', url: '/fzone', width: 550, height: 700, resizable: false },

@@ -2,7 +2,7 @@
 // "win-create" broadcast; only the web view that asked runs the steps, so a request is carried out exactly once.
 import type { WindowOptions, WindowState } from '@/features/host/shell';
 
-export const windowConfig = {
+const windowConfig = {
   label: null as string | null,
   title: '',
   url: '',

@@ -4,7 +4,7 @@ import { Storage } from '@/features/shell/storage';
 import { siteinfo } from '@/config/siteinfo';
 
 /** The tool bar spans the top of the window; the only layout the client has. */
-export const WIN_TYPE_TOP_BAR = 'top';
+const WIN_TYPE_TOP_BAR = 'top';
 
 export interface AppState {
   skin: string;
@@ -14,7 +14,7 @@ export interface AppState {
   isWinMinimize: boolean;
 }
 
-export function initialAppState(): AppState {
+function initialAppState(): AppState {
   return {
     skin: Storage.get('skin3.0') || siteinfo.skin,
     isSideCollapsed: Storage.getJSON<boolean>('isSideCollapsed') === true,

@@ -42,7 +42,7 @@ function readEnter(user: UserRecord | null): boolean {
   return typeof stored === 'boolean' ? stored : true;
 }
 
-export function initialUserState(): UserState {
+function initialUserState(): UserState {
   // The host's main-family windows take their session from their URL; a window beside them (about, skin, moments)
   // reads the one the main window keeps in the web storage.
   const restore = !isInDesktopHost() || inAuxiliaryWindow();

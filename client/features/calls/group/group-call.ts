@@ -58,7 +58,7 @@ function freshView() {
 
 const selfId = () => Number(store.state.user.user?.id);
 
-export class GroupCall {
+class GroupCall {
   readonly view = reactive(freshView());
   private serial = 0;
   private open = false;

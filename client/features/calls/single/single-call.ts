@@ -32,7 +32,7 @@ function freshView() {
   };
 }
 
-export class SingleCall {
+class SingleCall {
   readonly view = reactive(freshView());
   private state: CallState = idleCall;
   /** Tells one call's late callbacks (media, timers, peer connection) from the next call's. */
