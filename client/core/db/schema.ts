@@ -168,7 +168,7 @@ const DEFINITIONS = {
   },
 } satisfies Record<string, Omit<TableSchema, 'name'>>;
 
-type TableName = keyof typeof DEFINITIONS;
+export type TableName = keyof typeof DEFINITIONS;
 type ColumnsOf<T extends TableName> = (typeof DEFINITIONS)[T]['columns'];
 type ValueOf<C> = C extends { type: 'Number' } ? number : string;
 
@@ -178,6 +178,17 @@ type ValueOf<C> = C extends { type: 'Number' } ? number : string;
  */
 export type RowOf<T extends TableName> = { [K in keyof ColumnsOf<T>]?: ValueOf<ColumnsOf<T>[K]> } & {
   [undeclared: string]: unknown;
+};
+
+/** A row as read back from the store: every table's primary key is its `id`, present once the row is stored. */
+export type StoredRowOf<T extends TableName> = RowOf<T> & { id: number };
+
+/**
+ * A row of T read with a left join of J: the columns of J that T also has come prefixed with J's name, the others
+ * keep their own (absent when no row of J matched).
+ */
+export type JoinedRowOf<T extends TableName, J extends TableName> = StoredRowOf<T> & {
+  [K in keyof ColumnsOf<J> & string as K extends keyof ColumnsOf<T> ? `${J}${K}` : K]?: ValueOf<ColumnsOf<J>[K]>;
 };
 
 export const TABLES: TableSchema[] = Object.entries(DEFINITIONS).map(([name, table]) => ({ name, ...table }));

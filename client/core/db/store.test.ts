@@ -168,7 +168,7 @@ describe('joins', () => {
       message({ messageId: 32, appendixId: -1, timestamp: 5 }),
     ]);
     const [withMedia, without] = await MessageService.getAllMessage({ sender: 2 }).then((rows) =>
-      rows.sort((a, b) => a.messageId - b.messageId),
+      rows.sort((a, b) => Number(a.messageId) - Number(b.messageId)),
     );
     expect(withMedia).toMatchObject({
       uuid: 'm-1',
@@ -241,7 +241,7 @@ describe('upsert-and-skip insert', () => {
       [1, 0],
       [3, 0],
     ]);
-    expect(await MessageService.updateUnread(8, { name: 5 })).toBe(0); // would break the column type
+    expect(await MessageService.updateUnread(8, { name: 5 as unknown as string })).toBe(0); // would break the column type
     expect(await MessageService.delMessages({ messageId: 9 })).toBe(1);
     expect(await MessageService.getTotals({})).toBe(1);
   });

@@ -1,7 +1,7 @@
 // Table classes with reads of their own, beyond the generic operations of `BaseTable`.
-import { BaseTable, type Condition, type Row } from './base-table';
+import { BaseTable, type Condition, type UpdateOf } from './base-table';
 import { getPageData, pageTransaction, APPENDIX_JOIN, type PageResult } from './paging';
-import type { UpdateValues } from './rows';
+import type { JoinedRowOf, StoredRowOf } from './schema';
 import { select, type JoinSpec } from './query';
 import { isGone, rememberGone } from './gone';
 import { hasEntries } from './condition';
@@ -10,48 +10,48 @@ import { messageKeysHolding, messagesHolding, type MessageKey } from './word-sea
 
 const prefixed = (table: string, columns: string[]) => Object.fromEntries(columns.map((c) => [c, table + c]));
 
-export class MessagesTable extends BaseTable {
+export class MessagesTable extends BaseTable<'Messages'> {
   constructor() {
     super('Messages');
   }
 
   /** Updates the row with this server message id. */
-  updateUnread(messageId: number, values: UpdateValues): Promise<number> {
+  updateUnread(messageId: number, values: UpdateOf<'Messages'>): Promise<number> {
     return this.editDatas({ messageId }, values);
   }
 
-  updateUnreads(values: UpdateValues, condition: Condition): Promise<number> {
+  updateUnreads(values: UpdateOf<'Messages'>, condition: Condition): Promise<number> {
     return this.editDatas(condition, values);
   }
 
   /** Matching messages newest first, with their local media copy joined in. */
-  getListWithMsg(condition: Condition, _unused?: unknown, limit?: number): Promise<Row[]> {
-    return this.run(undefined, (h) =>
-      this.read(h, condition, { order: { by: 'Messages.timestamp', type: 'desc' }, limit, join: APPENDIX_JOIN }),
+  getListWithMsg(condition: Condition, _unused?: unknown, limit?: number): Promise<JoinedRowOf<'Messages', 'Chatappendixs'>[]> {
+    return this.run((h) =>
+      this.read<JoinedRowOf<'Messages', 'Chatappendixs'>>(h, condition, { order: { by: 'Messages.timestamp', type: 'desc' }, limit, join: APPENDIX_JOIN }),
     );
   }
 
-  getAllMessage(condition: Condition): Promise<Row[]> {
+  getAllMessage(condition: Condition): Promise<JoinedRowOf<'Messages', 'Chatappendixs'>[]> {
     return this.getListWithMsg(condition);
   }
 
   getMessagePageData(condition: Condition, page: number, size?: number | null): Promise<PageResult> {
-    return this.run(undefined, ({ db }) => pageTransaction(db, condition, page, size));
+    return this.run(({ db }) => pageTransaction(db, condition, page, size));
   }
 
   /** The messages whose content holds the text exactly (case kept), in row id order; read through the word index. */
-  searchContent(text: string): Promise<Row[]> {
-    return this.run(undefined, ({ db }) => messagesHolding(db, text));
+  searchContent(text: string): Promise<StoredRowOf<'Messages'>[]> {
+    return this.run(({ db }) => messagesHolding(db, text) as Promise<StoredRowOf<'Messages'>[]>);
   }
 
   /** Like `searchContent`, as row ids with their conversations: the messages are read only where the index asks. */
   searchContentKeys(text: string): Promise<MessageKey[]> {
-    return this.run(undefined, ({ db }) => messageKeysHolding(db, text));
+    return this.run(({ db }) => messageKeysHolding(db, text));
   }
 
   /** The rows with these row ids that exist, in the order asked. */
-  getByIds(ids: readonly number[]): Promise<Row[]> {
-    return this.run(undefined, async ({ table }) => (await table.bulkGet([...ids])).filter(Boolean) as Row[]);
+  getByIds(ids: readonly number[]): Promise<StoredRowOf<'Messages'>[]> {
+    return this.run(async ({ table }) => (await table.bulkGet([...ids])).filter(Boolean) as StoredRowOf<'Messages'>[]);
   }
 
   delMessages(condition: Condition): Promise<number> {
@@ -59,9 +59,8 @@ export class MessagesTable extends BaseTable {
   }
 
   // Deleting a message remembers its server id, so that a copy the server delivers again stays out.
-  delDataById(id: IndexableType, tableName?: string): Promise<number> {
-    if (tableName && tableName !== this.tableName) return super.delDataById(id, tableName);
-    return this.run(undefined, async ({ db, table }) => {
+  delDataById(id: IndexableType): Promise<number> {
+    return this.run(async ({ db, table }) => {
       const row = await table.get(id);
       if (!row) return 0;
       await table.delete(id);
@@ -70,9 +69,8 @@ export class MessagesTable extends BaseTable {
     });
   }
 
-  delDataByIds(condition: Condition, tableName?: string): Promise<number> {
-    if (tableName && tableName !== this.tableName) return super.delDataByIds(condition, tableName);
-    return this.run(undefined, ({ db, table, schema }) =>
+  delDataByIds(condition: Condition): Promise<number> {
+    return this.run(({ db, table, schema }) =>
       db.transaction('rw', table, async () => {
         const rows = await select(table, schema, hasEntries(condition) ? condition : null);
         await table.bulkDelete(rows.map((r) => r.id as IndexableType));
@@ -87,11 +85,11 @@ export class MessagesTable extends BaseTable {
    * a receipt offered again, after a reload say, changes nothing), `unread` becomes 0 and the burn countdown
    * starts with the first reader. One transaction; resolves with the rows it changed, as stored.
    */
-  countReader(condition: Condition, reader: string, now: number): Promise<Row[]> {
-    return this.run(undefined, ({ db, table, schema }) =>
+  countReader(condition: Condition, reader: string, now: number): Promise<StoredRowOf<'Messages'>[]> {
+    return this.run(({ db, table, schema }) =>
       db.transaction('rw', table, async () => {
-        const changed: Row[] = [];
-        for (const row of await select(table, schema, condition)) {
+        const changed: StoredRowOf<'Messages'>[] = [];
+        for (const row of (await select(table, schema, condition)) as StoredRowOf<'Messages'>[]) {
           const readers: string[] = Array.isArray(row.readers) ? row.readers : [];
           if (readers.includes(reader)) continue;
           const readCount = Number(row.readCount) || 0;
@@ -105,7 +103,7 @@ export class MessagesTable extends BaseTable {
 
   /** The server ids among these that belong to messages deleted here. */
   goneIds(ids: readonly number[]): Promise<Set<number>> {
-    return this.run(undefined, async ({ db }) => new Set(ids.filter((id) => isGone(db.uid, id))));
+    return this.run(async ({ db }) => new Set(ids.filter((id) => isGone(db.uid, id))));
   }
 }
 
@@ -119,15 +117,15 @@ export const REPLY_MESSAGE_JOIN: JoinSpec = {
   ]),
 };
 
-export class ReplysTable extends BaseTable {
+export class ReplysTable extends BaseTable<'Replys'> {
   constructor() {
     super('Replys');
   }
 
   /** Conversations with their latest message, pinned first, then the most recent first. */
-  getListWithMsg(condition?: Condition | null): Promise<Row[]> {
-    return this.run(undefined, (h) =>
-      this.read(h, condition, {
+  getListWithMsg(condition?: Condition | null): Promise<JoinedRowOf<'Replys', 'Messages'>[]> {
+    return this.run((h) =>
+      this.read<JoinedRowOf<'Replys', 'Messages'>>(h, condition, {
         order: [
           { by: 'top', type: 'desc' },
           { by: 'updatetime', type: 'desc' },
@@ -142,13 +140,13 @@ export class ReplysTable extends BaseTable {
   }
 }
 
-export class MembersTable extends BaseTable {
+export class MembersTable extends BaseTable<'Members'> {
   constructor() {
     super('Members');
   }
 
   /** Members of a group, owner first. */
-  getMemebers(condition: Condition): Promise<Row[]> {
+  getMemebers(condition: Condition): Promise<StoredRowOf<'Members'>[]> {
     return this.getColumns(condition, { by: 'type', type: 'desc' });
   }
 }
@@ -158,41 +156,41 @@ const DEPARTMENT_MEMBER_COLUMNS = [
   'id', 'remove', 'departmentId', 'organizationId', 'organizationName', 'departName', 'title', 'uid',
 ];
 
-export class UsersTable extends BaseTable {
+export class UsersTable extends BaseTable<'Users'> {
   constructor() {
     super('Users');
   }
 
-  getListWithMsg(condition?: Condition | null): Promise<Row[]> {
-    return this.run(undefined, (h) =>
-      this.read(h, condition, {
+  getListWithMsg(condition?: Condition | null): Promise<JoinedRowOf<'Users', 'DepartmentMembers'>[]> {
+    return this.run((h) =>
+      this.read<JoinedRowOf<'Users', 'DepartmentMembers'>>(h, condition, {
         join: { table: 'DepartmentMembers', on: ['id', 'uid'], as: prefixed('DepartmentMembers', DEPARTMENT_MEMBER_COLUMNS.filter((c) => USER_COLUMNS.includes(c))) },
       }),
     );
   }
 }
 
-export class DepartmentMembersTable extends BaseTable {
+export class DepartmentMembersTable extends BaseTable<'DepartmentMembers'> {
   constructor() {
     super('DepartmentMembers');
   }
 
-  getListWithMsg(condition?: Condition | null): Promise<Row[]> {
-    return this.run(undefined, (h) =>
-      this.read(h, condition, {
+  getListWithMsg(condition?: Condition | null): Promise<JoinedRowOf<'DepartmentMembers', 'Users'>[]> {
+    return this.run((h) =>
+      this.read<JoinedRowOf<'DepartmentMembers', 'Users'>>(h, condition, {
         join: { table: 'Users', on: ['uid', 'id'], as: prefixed('Users', USER_COLUMNS.filter((c) => DEPARTMENT_MEMBER_COLUMNS.includes(c))) },
       }),
     );
   }
 }
 
-export class MomentsTable extends BaseTable {
+export class MomentsTable extends BaseTable<'Moments'> {
   constructor() {
     super('Moments');
   }
 
   /** A page of moments, newest first, each with its `commentList`. */
   getFzList(size: number, page: number, condition?: Condition | null): Promise<PageResult> {
-    return this.run(undefined, ({ db }) => getPageData(db, condition ?? null, page, size));
+    return this.run(({ db }) => getPageData(db, condition ?? null, page, size));
   }
 }

@@ -6,24 +6,24 @@ import type { Condition } from './condition';
 import { hasEntries } from './condition';
 import { withDb } from './database';
 import { count, select } from './query';
-import type { Row } from './rows';
-import { tableSchema } from './schema';
+import { tableSchema, type StoredRowOf, type TableName } from './schema';
 
 interface TableReader {
   /** The rows of a table matching the condition, as `getTable` gives them. */
-  rows(table: string, condition?: Condition | null): Promise<Row[]>;
+  rows<T extends TableName>(table: T, condition?: Condition | null): Promise<StoredRowOf<T>[]>;
   /** The number of rows matching the condition, as `getTotals` gives it. */
-  total(table: string, condition?: Condition | null): Promise<number>;
+  total(table: TableName, condition?: Condition | null): Promise<number>;
 }
 
-export function readTogether<T>(tables: readonly string[], work: (reader: TableReader) => Promise<T>): Promise<T> {
+export function readTogether<T>(tables: readonly TableName[], work: (reader: TableReader) => Promise<T>): Promise<T> {
   return withDb((db) => {
     const handles = tables.map((name) => db.tableOf(name));
     const of = (name: string) => ({ table: db.tableOf(name), schema: tableSchema(name) });
     const reader: TableReader = {
-      rows: (name, condition) => {
+      rows: <N extends TableName>(name: N, condition?: Condition | null) => {
         const { table, schema } = of(name);
-        return select(table, schema, hasEntries(condition) ? condition : null);
+        // Rows are checked against the schema on every write, so they hold the declared column types.
+        return select(table, schema, hasEntries(condition) ? condition : null) as Promise<StoredRowOf<N>[]>;
       },
       total: (name, condition) => {
         const { table, schema } = of(name);

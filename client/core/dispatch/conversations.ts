@@ -24,7 +24,7 @@ export function replyTarget(record: ConversationUpdate): ReplyTarget {
   return { record, partyId: Number(action === Action.OwnChatMessage ? record.extra : record.sender) };
 }
 
-const keyOf = (kind: ChatType, partyId: number) => `${kind}:${partyId}`;
+const keyOf = (kind: string | undefined, partyId: number) => `${kind}:${partyId}`;
 
 /** What a batch of `isReply` calls left to do: whether the tab badges must be recounted. */
 export interface ReplyChanges {

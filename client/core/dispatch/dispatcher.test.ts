@@ -162,7 +162,7 @@ describe('messages into conversations', () => {
     await settle();
     const reply = await replyOf('group', GROUP);
     expect(reply.remove).toBe(0);
-    expect(JSON.parse(reply.symbols).map((m: { extra: number }) => m.extra)).toEqual([3, 4]);
+    expect(JSON.parse(String(reply.symbols)).map((m: { extra: number }) => m.extra)).toEqual([3, 4]);
     expect(reply.badge).toBe(4);
     const own = await MessageService.getTable({ type: 'group', extra: ME });
     expect(own[0]).toMatchObject({ action: '3', sender: GROUP, receiver: GROUP, name: '我' });
@@ -185,7 +185,7 @@ describe('messages into conversations', () => {
     await dispatcher.handleInbound(chat({ title: `{"age":30,"qt":"${quoted.id}"}` }));
     const [row] = await MessageService.getTable({ title: { like: '%qt%' } });
     expect(row.age).toBe(30);
-    expect(JSON.parse(row.quote).content).toBe('original');
+    expect(JSON.parse(String(row.quote)).content).toBe('original');
   });
 });
 
@@ -362,8 +362,8 @@ describe('delivery: acknowledged after handling, retried, set aside', () => {
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     const bad = chat();
     const insert = MessageService.insert.bind(MessageService);
-    const spy = vi.spyOn(MessageService, 'insert').mockImplementation((rows, table) =>
-      rows.some((r) => String(r.messageId) === bad.id) ? Promise.reject(new Error('disk full')) : insert(rows, table),
+    const spy = vi.spyOn(MessageService, 'insert').mockImplementation((rows) =>
+      rows.some((r) => String(r.messageId) === bad.id) ? Promise.reject(new Error('disk full')) : insert(rows),
     );
     const list = [chat(), bad, group(), chat({ action: '100', content: '1' })];
     deps.api.lookupOffline.mockResolvedValueOnce({ code: 200, data: list });
