@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Prints the client's import graph in the figures a reviewer asks for: imports from core into features (and
-// into anything else outside core),
-// import cycles between files, and the source files longer than 400 lines.
+// into anything else outside core), imports from the shared store into features, import cycles between files,
+// and the source files longer than 400 lines.
 // Usage: node tools/import-graph.mjs [--json]
 import { readFileSync, readdirSync, statSync, existsSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
@@ -99,7 +99,13 @@ function report() {
   const { graph, runtime } = importGraph();
   const coreToFeatures = [];
   const coreOutward = [];
+  const storeToFeatures = [];
   for (const [file, targets] of graph) {
+    if (rel(file).startsWith('store/') && !isTest(file)) {
+      for (const target of targets) {
+        if (rel(target).startsWith('features/')) storeToFeatures.push(`${rel(file)} -> ${rel(target)}`);
+      }
+    }
     if (!rel(file).startsWith('core/') || isTest(file)) continue;
     for (const target of targets) {
       if (rel(target).startsWith('features/')) coreToFeatures.push(`${rel(file)} -> ${rel(target)}`);
@@ -115,6 +121,7 @@ function report() {
     files: graph.size,
     coreToFeatures: coreToFeatures.sort(),
     coreToOther: coreOutward.sort(),
+    storeToFeatures: storeToFeatures.sort(),
     cycles: found,
     longFiles: long,
   };
@@ -127,6 +134,8 @@ function report() {
   for (const edge of result.coreToFeatures) console.log(`  ${edge}`);
   console.log(`core -> elsewhere outside core (config, store, app): ${coreOutward.length}`);
   for (const edge of result.coreToOther) console.log(`  ${edge}`);
+  console.log(`store -> features: ${storeToFeatures.length}`);
+  for (const edge of result.storeToFeatures) console.log(`  ${edge}`);
   console.log(`cycles of static value imports (strongly connected groups of files): ${found.length}`);
   for (const group of found) console.log(`  [${group.length}] ${group.join(', ')}`);
   console.log(`files over 400 lines: ${long.length}`);

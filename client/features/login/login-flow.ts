@@ -5,6 +5,7 @@ import { store } from '@/store';
 import { Storage } from '@/features/shell/storage';
 import { emptyMembers, initInsertData, initUserDatabase } from '@/features/shell/database';
 import { startPush } from '@/features/shell/session';
+import { forgetSession } from '@/features/shell/forget-session';
 import { mainWin } from '@/features/windows/helpers';
 import { getDataSecond, type Envelope, type UserRecord } from './api';
 import { forgetLogin, rememberLogin } from './remember';
@@ -56,7 +57,7 @@ async function loadSnapshot(uid: number | string, first: Envelope, second: Envel
 }
 
 async function abandonSession(e: unknown): Promise<never> {
-  await store.dispatch('user/resetToken').catch(() => undefined);
+  await forgetSession(store).catch(() => undefined);
   throw e instanceof LoginError ? e : new LoginError('登录失败：' + (e instanceof Error ? e.message : String(e)));
 }
 
@@ -91,7 +92,7 @@ export async function handedOverLogin(token: string, uid: string, closeOverlay: 
   try {
     user = await adoptSession(store, { token, uid });
   } catch (reason) {
-    await store.dispatch('user/resetToken').catch(() => undefined);
+    await forgetSession(store).catch(() => undefined);
     throw new LoginError(loginFailureText(reason, '获取个人信息失败'));
   }
   try {

@@ -2,6 +2,7 @@
 // another window. They write what the server answers into the store; the store itself asks the server nothing.
 import type { Store } from 'vuex';
 import type { RootState } from '@/store';
+import { forgetSession } from '@/features/shell/forget-session';
 import * as api from './api';
 import type { Envelope, UserRecord } from './api';
 
@@ -24,12 +25,12 @@ export async function checkSession(): Promise<Envelope> {
 /** The server is asked first: when it cannot be reached the user stays logged in. */
 export async function logOut(store: Store<RootState>): Promise<void> {
   await api.logout();
-  await store.dispatch('user/resetToken');
+  await forgetSession(store);
 }
 
 /** A session handed over through the window's URL: the token is kept first, then the user fetched with it. */
 export async function adoptSession(store: Store<RootState>, { token, uid }: { token: string; uid: string | number }) {
-  await store.dispatch('user/resetToken');
+  await forgetSession(store);
   store.commit('user/SET_TOKEN', token);
   store.commit('user/SET_ISLOGIN', true);
   const answer: Envelope<UserRecord> = await api.getUserInfo(uid);

@@ -7,6 +7,7 @@ import { timeFormat } from '@/core/view/time';
 import { loginWin } from '@/features/windows/helpers';
 import { connectSocket, stopConnect } from './push';
 import { initUserDatabase } from './database';
+import { forgetSession } from './forget-session';
 import type { InboundRecord } from '@/core/protocol/inbound-record';
 import { getOfflines, handleInbound, loadMessaging, updateReply } from '@/app/messaging';
 import { logOut } from '@/features/login/session-requests';
@@ -48,7 +49,7 @@ export async function startPush(): Promise<void> {
 /** Stops the push connection, forgets the session and opens the login window. */
 export async function endSession(openLogin = true): Promise<void> {
   stopConnect();
-  await store.dispatch('user/resetToken');
+  await forgetSession(store);
   if (openLogin) loginWin();
 }
 

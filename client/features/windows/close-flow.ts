@@ -6,6 +6,7 @@ import { Storage } from '@/features/shell/storage';
 import { bus } from '@/features/shell/bus';
 import { stopConnect } from '@/features/shell/push';
 import { store } from '@/store';
+import { forgetSession } from '@/features/shell/forget-session';
 import { logOut } from '@/features/login/session-requests';
 
 export const CLOSE_ACTION_KEY = 'ovix_close_action';
@@ -58,7 +59,7 @@ export function dismissCloseDialog(): void {
 export async function quit(): Promise<void> {
   try {
     stopConnect();
-    await store.dispatch('user/resetToken');
+    await forgetSession(store);
   } catch (e) {
     console.warn('退出前清理会话失败', e);
   }

@@ -4,7 +4,6 @@ import type { Module } from 'vuex';
 import { Storage } from '@/features/shell/storage';
 import { inAuxiliaryWindow, isInDesktopHost } from '@/features/host/bridge';
 import type { UserRecord } from '@/features/login/api';
-import { closeUserDatabase } from '@/features/shell/database';
 import type { RowOf } from '@/core/db/schema';
 import type { Apply } from '@/core/contacts/applies';
 
@@ -124,12 +123,8 @@ export const user: Module<UserState, unknown> = {
     },
   },
   actions: {
+    // The user's local store is closed before this by `forgetSession` (features/shell/forget-session.ts).
     async resetToken({ commit }) {
-      try {
-        await closeUserDatabase();
-      } catch {
-        /* a store that fails to close must not keep the session alive */
-      }
       commit('SET_TOKEN', '');
       commit('SET_USER', '');
       commit('CLEAR_STATE');
