@@ -50,7 +50,7 @@ let opening: Promise<UserDatabase> | null = null;
 const waiting: Array<(db: UserDatabase) => void> = [];
 
 /** How long an operation issued before the user's database is open waits for it. */
-export const STORE_WAIT_MS = 15_000;
+const STORE_WAIT_MS = 15_000;
 
 /** Opens (creating when absent) the database of a user and makes it the one the services use. */
 export async function initUserDatabase(uid?: number | string | null): Promise<UserDatabase> {
@@ -107,7 +107,7 @@ export function closeUserDb(): void {
   current = null;
 }
 
-export class DatabaseClosedError extends Error {
+class DatabaseClosedError extends Error {
   constructor() {
     super('本地数据库尚未打开');
   }

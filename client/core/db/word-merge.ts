@@ -65,7 +65,7 @@ async function applyChanges(postings: Table, changes: Iterable<WordChange>): Pro
 const FOLD_CHANGES = 2000;
 
 /** Folds the oldest rows of the word log into the chunks; resolves with the messages' changes folded (0: empty). */
-export async function mergeWordLog(db: Dexie): Promise<number> {
+async function mergeWordLog(db: Dexie): Promise<number> {
   const log = db.table(WORD_LOG);
   const postings = db.table(POSTINGS);
   return db.transaction('rw', [log, postings], async () => {

@@ -13,7 +13,7 @@ export type { MessageKey } from './word-postings';
 type Row = Record<string, any>;
 
 /** Whether the content holds the text exactly (case kept); an empty text matches nothing. */
-export const holdsText = (content: unknown, text: string) => text !== '' && String(content ?? '').includes(text);
+const holdsText = (content: unknown, text: string) => text !== '' && String(content ?? '').includes(text);
 
 const meets = (word: string, r: SearchRange) => (r.prefix ? word.startsWith(r.key) : word === r.key);
 
