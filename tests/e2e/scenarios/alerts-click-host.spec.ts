@@ -57,10 +57,10 @@ test('clicking a desktop notification brings the minimised or hidden main window
   const groupId = Number(await post(server.apiBase, peer, '/group', { name: GROUP_NAME, idList: [String(LIN.id)] }));
   await expect(entry(main, 'group', groupId)).toBeVisible({ timeout: 15_000 });
 
-  // Minimised: the chat from 陈默 (老陈 to 林晓) and then the group's message become two notifications that lead
-  // to their conversations.
-  expect((await invoke(main, 'shell:window_minimize')).ok).toBe(true);
-  await expect.poll(async () => (await windowState(main)).value).toMatchObject({ minimized: true });
+  // Hidden in the tray: the chat from 陈默 (老陈 to 林晓) and then the group's message become two notifications
+  // that lead to their conversations.
+  expect((await invoke(main, 'shell:window_hide')).ok).toBe(true);
+  await expect.poll(async () => (await windowState(main)).value).toMatchObject({ visible: false });
   await sendText(server.apiBase, peer, LIN.id, '在吗 🙂 A&B');
   await expect.poll(() => bus.notifications().length, { timeout: 15_000 }).toBe(1);
   await post(server.apiBase, peer, '/message/group', {
@@ -74,20 +74,18 @@ test('clicking a desktop notification brings the minimised or hidden main window
   expect(chat).toMatchObject({ summary: '老陈', body: '在吗 🙂 A&B', actions: ['default', '打开'] });
   expect(group).toMatchObject({ summary: GROUP_NAME, body: '老陈：周五见', actions: ['default', '打开'] });
 
-  // The newer one is clicked while the window is minimised: forward, on the group.
+  // The newer one is clicked while the window is hidden: forward, on the group.
   await bus.click(group.id);
-  await expect.poll(async () => (await windowState(main)).value, { timeout: 10_000 }).toMatchObject({ visible: true, minimized: false, focused: true });
+  await expect.poll(async () => (await windowState(main)).value, { timeout: 10_000 }).toMatchObject({ visible: true, focused: true });
   // (The host keeps the routes in memory: the page's address does not show them.)
   await expect(main.getByTestId('chat-title')).toHaveText(GROUP_NAME);
   await expect(bubble(main, '周五见')).toBeVisible();
 
-  // Hidden in the tray, the older one: forward, on the chat with 陈默.
-  expect((await invoke(main, 'shell:window_hide')).ok).toBe(true);
-  await expect.poll(async () => (await windowState(main)).value).toMatchObject({ visible: false });
+  // Minimised, the older one: forward, on the chat with 陈默.
+  expect((await invoke(main, 'shell:window_minimize')).ok).toBe(true);
+  await expect.poll(async () => (await windowState(main)).value).toMatchObject({ minimized: true });
   await bus.click(chat.id);
-  // Shown again (the keyboard focus is the window manager's to give to a window mapped anew; this display has
-  // none, so it is not asked for here).
-  await expect.poll(async () => (await windowState(main)).value, { timeout: 10_000 }).toMatchObject({ visible: true, minimized: false });
+  await expect.poll(async () => (await windowState(main)).value, { timeout: 10_000 }).toMatchObject({ visible: true, minimized: false, focused: true });
   await expect(main.getByTestId('chat-title')).toHaveText('老陈');
   await expect(bubble(main, '在吗 🙂 A&B')).toBeVisible();
 
