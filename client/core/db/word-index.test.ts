@@ -99,9 +99,14 @@ describe('the word index kept with the messages', () => {
     await MessageService.delMessages({ content: 'third' });
     expect(ids(await MessageService.searchContent('fourth'))).toHaveLength(1);
     expect(await MessageService.searchContent('third')).toEqual([]);
+    await currentDb().wordLog.fold(); // the folder now knows the last chunks of these keys
     await MessageService.clearTable();
     expect(await chunks()).toEqual([]);
     expect(await logRows()).toBe(0);
+    // After a clear, nothing it removed comes back with the next fold.
+    await MessageService.insert([message('fourth again')]);
+    await currentDb().wordLog.fold();
+    expect((await chunks()).flatMap((c) => chunkEntries(c))).toHaveLength(contentWords('fourth again').length);
   });
 
   it('covers the rows of the snapshot load and of a direct engine write', async () => {
@@ -128,16 +133,22 @@ describe('the word index kept with the messages', () => {
     const allMatch = async (when: string) => {
       for (const q of queries) expect(ids(await MessageService.searchContent(q)), `${when}: ${q}`).toEqual(await scanned(q));
     };
-    // Changes still in the log, then folded into the chunks, then new changes in the log over folded ones.
+    // Changes still in the log, then folded into the chunks, then new changes in the log over folded ones, then
+    // those folded too: new messages onto the last chunks the folder wrote, the others where they are.
     await allMatch('logged');
-    await mergeAllWordLog(currentDb());
+    await currentDb().wordLog.fold();
     expect(await logRows()).toBe(0);
     await allMatch('folded');
     const [hello] = await MessageService.searchContent('Hello world');
     await MessageService.editData(hello.id, { content: '撤回了一条消息' });
     await MessageService.delMessages({ content: '世界和平' });
-    await MessageService.insert([message('hello 世界 again')]);
+    await MessageService.insert([message('hello 世界 again'), message('say hello')]);
     await allMatch('logged over folded');
+    await currentDb().wordLog.fold();
+    await allMatch('folded again');
+    await MessageService.insert([message('othello hello')]);
+    await mergeAllWordLog(currentDb()); // without knowing the last chunks: new chunks
+    await allMatch('folded by another');
   });
 
   it('writes no log row for a change the index does not use, and nothing for a write that fails', async () => {

@@ -144,7 +144,11 @@ async function changesOf(messages: DBCoreTable, req: DBCoreMutateRequest, write:
   return { res, changes };
 }
 
-function indexedMessages(messages: DBCoreTable, log: () => DBCoreTable, postings: () => DBCoreTable, logged: (changes: number) => void): DBCoreTable {
+function indexedMessages(
+  messages: DBCoreTable,
+  { log, postings, state }: Record<'log' | 'postings' | 'state', () => DBCoreTable>,
+  logged: (changes: number) => void,
+): DBCoreTable {
   return {
     ...messages,
     get(req) {
@@ -155,9 +159,9 @@ function indexedMessages(messages: DBCoreTable, log: () => DBCoreTable, postings
     },
     async mutate(req) {
       if (req.type === 'deleteRange' && req.range.type === ANY_RANGE) {
-        // Everything goes: so does the index.
+        // Everything goes: so does the index, and what the folders know of its chunks.
         const res = await messages.mutate(req);
-        await Promise.all([log().mutate(req), postings().mutate(req)]);
+        await Promise.all([log().mutate(req), postings().mutate(req), state().mutate({ type: 'delete', trans: req.trans, keys: [POSTINGS] })]);
         known.delete(req.trans);
         return res;
       }
@@ -184,11 +188,12 @@ export function wordIndexMiddleware(logged: (changes: number) => void = () => {}
         ...down,
         transaction(stores, mode, options) {
           const widen = mode === 'readwrite' && stores.includes(MESSAGES);
-          return down.transaction(widen ? [...new Set([...stores, WORD_LOG, POSTINGS])] : stores, mode, options);
+          return down.transaction(widen ? [...new Set([...stores, WORD_LOG, POSTINGS, WORDS_STATE])] : stores, mode, options);
         },
         table(name) {
           const table = down.table(name);
-          return name === MESSAGES ? indexedMessages(table, () => down.table(WORD_LOG), () => down.table(POSTINGS), logged) : table;
+          if (name !== MESSAGES) return table;
+          return indexedMessages(table, { log: () => down.table(WORD_LOG), postings: () => down.table(POSTINGS), state: () => down.table(WORDS_STATE) }, logged);
         },
       };
     },

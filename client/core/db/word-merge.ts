@@ -2,8 +2,7 @@
 // store from before the current layout. Both run in transactions of their own, a slice at a time, so the store
 // stays responsive; each slice is whole or not at all.
 import type Dexie from 'dexie';
-import type { Table } from 'dexie';
-import { changeChunks, CHUNK_ENTRIES, packChunk, type MessageKey, type PostingChunk, type TermChange } from './word-postings';
+import { changeChunks, chunkEntries, CHUNK_ENTRIES, packChunk, type MessageKey, type PostingChunk, type TermChange } from './word-postings';
 import { MESSAGES, POSTINGS, WORD_LOG, WORDS_STATE, messageKey, type IndexState, type WordChange, type WordLogRow } from './word-index';
 import { contentWords } from './word-tokens';
 
@@ -35,10 +34,53 @@ export function termChanges(changes: Iterable<WordChange>): Map<string, TermChan
   return terms;
 }
 
-/** Applies the changes to the stored chunks; call inside a read-write transaction over MessagePostings. */
-async function applyChanges(postings: Table, changes: Iterable<WordChange>): Promise<void> {
+/**
+ * Where the chunks stand: every row id in them is at most `above`; `stamp` changes with every write to them, so
+ * a folder can tell whether the last chunks it remembers are still the last. Cleared with the chunks.
+ */
+interface PostingsState {
+  name: typeof POSTINGS;
+  above: number;
+  stamp: number;
+}
+const newStamp = () => Math.random();
+
+/**
+ * The last chunk of recently folded terms, as this folder wrote it: new messages of a term are appended to it
+ * without reading it back. Valid while nobody else has written chunks since (`stamp` unchanged).
+ */
+class LastChunks {
+  stamp = -1;
+  readonly byTerm = new Map<string, PostingChunk>();
+
+  remember(chunk: PostingChunk): void {
+    // Bounded: forgetting only costs a new chunk for the term.
+    if (this.byTerm.size >= 20_000) this.byTerm.clear();
+    if (chunk.gaps.length < CHUNK_ENTRIES) this.byTerm.set(chunk.term, chunk);
+    else this.byTerm.delete(chunk.term);
+  }
+}
+
+const pieces = (term: string, from: number, entries: MessageKey[]) => {
+  const out: PostingChunk[] = [];
+  for (let i = 0; i < entries.length; i += CHUNK_ENTRIES) out.push(packChunk(term, i === 0 ? from : entries[i].id, entries.slice(i, i + CHUNK_ENTRIES)));
+  return out;
+};
+
+/**
+ * Applies the changes to the stored chunks; call inside a read-write transaction over MessagePostings and the
+ * state. New messages (row ids above every id in the chunks) of a term go after its chunks without reading
+ * them: onto its last chunk when `last` knows it, else into a new one. Other changes rewrite the chunks that
+ * hold the row ids they change.
+ */
+async function applyChanges(db: Dexie, changes: Iterable<WordChange>, last = new LastChunks()): Promise<void> {
+  const postings = db.table(POSTINGS);
+  const state = db.table(WORDS_STATE);
+  const at: PostingsState = (await state.get(POSTINGS)) ?? { name: POSTINGS, above: 0, stamp: 0 };
+  if (last.stamp !== at.stamp) last.byTerm.clear();
   const put: PostingChunk[] = [];
   const drop: Array<[string, number]> = [];
+  let above = at.above;
   await Promise.all(
     [...termChanges(changes)].map(async ([term, change]) => {
       let low = Infinity;
@@ -47,11 +89,23 @@ async function applyChanges(postings: Table, changes: Iterable<WordChange>): Pro
         low = Math.min(low, id);
         high = Math.max(high, id);
       }
-      // The chunks from the one holding the lowest changed row id up to the highest: mostly new messages,
-      // whose row ids are all in the term's last chunk.
-      const upToHigh = () => postings.where(':id').between([term, -Infinity], [term, high], true, true).reverse();
-      let read: PostingChunk[] = await upToHigh().limit(1).toArray();
-      if (read.length && read[0].from > low) read = await upToHigh().until((c: PostingChunk) => c.from <= low, true).toArray();
+      above = Math.max(above, high);
+      if (!change.remove.size && low > at.above) {
+        const added = [...change.add.values()].sort((a, b) => a.id - b.id);
+        const tail = last.byTerm.get(term);
+        const written = tail ? pieces(term, tail.from, [...chunkEntries(tail), ...added]) : pieces(term, added[0].id, added);
+        put.push(...written);
+        last.remember(written[written.length - 1]);
+        return;
+      }
+      last.byTerm.delete(term);
+      // The chunks from the one holding the lowest changed row id up to the highest.
+      const read: PostingChunk[] = await postings
+        .where(':id')
+        .between([term, -Infinity], [term, high], true, true)
+        .reverse()
+        .until((c: PostingChunk) => c.from <= low, true)
+        .toArray();
       const out = changeChunks(term, read.reverse(), change);
       put.push(...out.put);
       for (const from of out.drop) drop.push([term, from]);
@@ -59,16 +113,17 @@ async function applyChanges(postings: Table, changes: Iterable<WordChange>): Pro
   );
   if (drop.length) await postings.bulkDelete(drop);
   if (put.length) await postings.bulkPut(put);
+  last.stamp = newStamp();
+  await state.put({ name: POSTINGS, above, stamp: last.stamp } satisfies PostingsState);
 }
 
 /** Changes folded per transaction (whole log rows: a catch-up writes one per batch, live messages one each). */
 const FOLD_CHANGES = 2000;
 
 /** Folds the oldest rows of the word log into the chunks; resolves with the messages' changes folded (0: empty). */
-async function mergeWordLog(db: Dexie): Promise<number> {
+async function mergeWordLog(db: Dexie, last?: LastChunks): Promise<number> {
   const log = db.table(WORD_LOG);
-  const postings = db.table(POSTINGS);
-  return db.transaction('rw', [log, postings], async () => {
+  return db.transaction('rw', [log, db.table(POSTINGS), db.table(WORDS_STATE)], async () => {
     let taken = 0;
     const rows: WordLogRow[] = await log
       .toCollection()
@@ -80,16 +135,16 @@ async function mergeWordLog(db: Dexie): Promise<number> {
       .toArray();
     if (!rows.length) return 0;
     const changes = rows.flatMap((r) => r.changes);
-    await applyChanges(postings, changes);
+    await applyChanges(db, changes, last);
     await log.bulkDelete(rows.map((r) => r.seq!));
     return changes.length;
   });
 }
 
 /** Folds the whole log, a slice per transaction; ends quietly when the store is closed meanwhile. */
-export async function mergeAllWordLog(db: Dexie): Promise<void> {
+export async function mergeAllWordLog(db: Dexie, last?: LastChunks): Promise<void> {
   try {
-    while (db.isOpen() && (await mergeWordLog(db)) > 0) await new Promise((resolve) => setTimeout(resolve, 0));
+    while (db.isOpen() && (await mergeWordLog(db, last)) > 0) await new Promise((resolve) => setTimeout(resolve, 0));
   } catch (error) {
     if (db.isOpen()) throw error;
   }
@@ -102,6 +157,13 @@ export interface IndexProgress {
 }
 
 const CHUNK = 2000;
+
+/** Records chunks written outside a fold: row ids up to `above` are in them, and remembered last chunks are stale. */
+async function noteNewChunks(db: Dexie, above: number): Promise<void> {
+  const state = db.table(WORDS_STATE);
+  const at: PostingsState = (await state.get(POSTINGS)) ?? { name: POSTINGS, above: 0, stamp: 0 };
+  await state.put({ name: POSTINGS, above: Math.max(at.above, above), stamp: newStamp() } satisfies PostingsState);
+}
 
 /**
  * The chunks of a run of messages read in row id order, above every row id indexed before: new chunks after
@@ -144,6 +206,7 @@ export async function indexStoredMessages(db: Dexie, onProgress: (p: IndexProgre
         const from: IndexState = (await state.get(MESSAGES)) ?? { name: MESSAGES, upTo: 0, done: false };
         const rows: Array<Record<string, any>> = await messages.where(':id').above(from.upTo).limit(CHUNK).toArray();
         await postings.bulkPut(newChunks(rows));
+        if (rows.length) await noteNewChunks(db, rows[rows.length - 1].id);
         indexed += rows.length;
         const next = { name: MESSAGES, upTo: rows.length ? rows[rows.length - 1].id : from.upTo, done: rows.length < CHUNK };
         await state.put(next);
@@ -168,6 +231,7 @@ export class WordLogFolder {
   private timer: ReturnType<typeof setTimeout> | undefined;
   private running: Promise<void> | null = null;
   private ready: Promise<unknown> = Promise.resolve();
+  private readonly last = new LastChunks();
 
   constructor(
     private readonly db: Dexie,
@@ -194,7 +258,7 @@ export class WordLogFolder {
     this.waiting = 0;
     if (this.running) return this.running;
     this.running = this.ready
-      .then(() => mergeAllWordLog(this.db))
+      .then(() => mergeAllWordLog(this.db, this.last))
       .catch((e) => console.warn('消息索引整理失败', e))
       .finally(() => (this.running = null));
     return this.running;
