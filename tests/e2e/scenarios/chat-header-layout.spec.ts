@@ -27,9 +27,9 @@ test('the chat header does not wrap at the minimum window size', async ({}, info
       await page.setViewportSize({ width: 880, height: 620 });
       await openChat(page, server.apiBase, PRODUCT_GROUP, '3');
       await expect(page.getByTestId('chat-title')).toContainText(name.slice(0, 10));
-      const head = page.locator('.chat-view__head');
+      const head = page.locator('.chat-header');
       const tops = await head
-        .locator('.chat-view__actions button')
+        .locator('.chat-header__actions button')
         .evaluateAll((all) => all.map((b) => Math.round(b.getBoundingClientRect().top)));
       expect(new Set(tops).size).toBe(1);
       expect((await page.getByTestId('chat-title').boundingBox())!.height).toBeLessThan(30); // one line of 16 px text
