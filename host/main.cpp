@@ -49,8 +49,9 @@ int main(int argc, char *argv[])
         return 2;
     }
     QStringList problems;
+    const ovix::PlatformDefaults defaults = ovix::platformDefaults();
     const ovix::ServerAddresses servers = ovix::withConfiguredAddresses(
-        {options.apiBase, options.pushUrl}, {ovix::userConfigPath(), ovix::systemConfigPath()}, &problems);
+        {options.apiBase, options.pushUrl}, {defaults.userConfigFile, defaults.systemConfigFile}, &problems);
     for (const QString &problem : problems)
         std::fprintf(stderr, "ovix-im: %s\n", qPrintable(problem));
     options.apiBase = servers.apiBase;

@@ -2,6 +2,7 @@
 
 #include "app/identity.h"
 #include "app/server_config.h"
+#include "platform/platform_defaults.h"
 
 #include <QCommandLineParser>
 #include <QCryptographicHash>
@@ -81,7 +82,7 @@ std::optional<QString> immediateAnswer(const QStringList &arguments)
         text += QStringLiteral("  %1  %2\n").arg(left, -22).arg(option.description());
     }
     text += QStringLiteral("\nServer addresses not given as options come from %1, then %2.\n")
-                .arg(userConfigPath(), systemConfigPath());
+                .arg(platformDefaults().userConfigFile, platformDefaults().systemConfigFile);
     return text;
 }
 

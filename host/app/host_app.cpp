@@ -54,6 +54,7 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
     PlatformServices platform = makePlatformServices([this] { m_instance.release(); },
                                                      QStringLiteral("com.harlume.ovix"), QStringLiteral("login"));
     m_desktop = std::move(platform.desktop);
+    m_defaults = platform.defaults;
     m_windows = std::make_unique<QtWindowShell>(m_profile, m_commands, options.siteConfig());
     m_rules = std::make_unique<WindowRules>(*m_windows, m_states, m_workers);
     m_windows->setRules(m_rules.get());
@@ -78,14 +79,14 @@ HostApp::HostApp(const AppOptions &options, SingleInstance &instance) : m_instan
     m_states.manage(std::make_shared<SoundState>(), QStringLiteral("SoundState"));
     m_states.manage(std::make_shared<ScreenshotState>(), QStringLiteral("ScreenshotState"));
     m_states.manage(std::make_shared<UpdateDownloadState>(), QStringLiteral("UpdateDownloadState"));
-    m_tonePlayer = std::make_unique<TonePlayer>();
+    m_tonePlayer = std::make_unique<TonePlayer>(TonePlayerConfig::fromEnvironment(m_defaults.soundPlayer));
 
     addAppCommands(m_commands, m_states, *m_rules);
     addSoundCommands(m_commands, m_states, *m_tonePlayer);
     addShellCommands(m_commands, *m_windows, *m_desktop);
     addOcrCommands(m_commands);
     addServerCommands(m_commands, [this](const ServerAddresses &servers) {
-        const QString error = saveServerAddresses(userConfigPath(), servers);
+        const QString error = saveServerAddresses(m_defaults.userConfigFile, servers);
         if (error.isEmpty())
             m_windows->setSiteConfig(servers.asSiteConfig());
         return error;

@@ -2,6 +2,7 @@
 
 #include "app/app_options.h"
 #include "app/state_registry.h"
+#include "platform/platform_defaults.h"
 #include "commands/command_table.h"
 #include "services/screenshot/qt_screen_grabber.h"
 #include "shell/background_workers.h"
@@ -49,6 +50,7 @@ private:
     QWebEngineProfile *m_profile = nullptr;
     std::unique_ptr<AssetSchemeHandler> m_assets;
     std::unique_ptr<DesktopServices> m_desktop;
+    PlatformDefaults m_defaults;
     std::unique_ptr<TonePlayer> m_tonePlayer;
     std::unique_ptr<QtWindowShell> m_windows;
     std::unique_ptr<WindowRules> m_rules;

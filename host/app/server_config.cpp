@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace ovix {
@@ -51,13 +50,6 @@ QJsonObject ServerAddresses::asSiteConfig() const
 bool isApiAddress(const QString &text) { return hasScheme(text, {"http", "https"}); }
 
 bool isPushAddress(const QString &text) { return hasScheme(text, {"ws", "wss"}); }
-
-QString userConfigPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/ovix-im/ovix-im.conf");
-}
-
-QString systemConfigPath() { return QStringLiteral("/etc/ovix-im/ovix-im.conf"); }
 
 ServerAddresses readServerAddresses(const QString &path, QStringList *problems)
 {

@@ -7,7 +7,7 @@
 namespace ovix {
 
 // Where the client connects. Each address is looked up on its own: a flag, then the user's
-// configuration file, then the system's; what none of them gives stays the client's built-in default.
+// configuration file, then the system's (the platform's `PlatformDefaults`); what none of them gives stays the client's built-in default.
 struct ServerAddresses {
     QString apiBase; // http or https
     QString pushUrl; // ws or wss
@@ -17,10 +17,6 @@ struct ServerAddresses {
 
 bool isApiAddress(const QString &text);
 bool isPushAddress(const QString &text);
-
-// $XDG_CONFIG_HOME/ovix-im/ovix-im.conf (~/.config/… by default) and /etc/ovix-im/ovix-im.conf.
-QString userConfigPath();
-QString systemConfigPath();
 
 // Reads the [server] group of an INI file. A missing file gives nothing; an address of the wrong kind is
 // left out and described in `problems` (file and key), so a typo never points the client somewhere odd.

@@ -3,6 +3,7 @@
 // these functions, so a second platform is a second folder.
 #include "platform/credential_store.h"
 #include "platform/desktop_services.h"
+#include "platform/platform_defaults.h"
 
 #include <QObject>
 #include <QString>
@@ -16,6 +17,7 @@ struct PlatformServices {
     std::unique_ptr<DesktopServices> desktop;
     // The one secret entry, `credentialKey` under `credentialService`.
     std::shared_ptr<CredentialStore> credentials;
+    PlatformDefaults defaults;
 };
 
 // `beforeRestart` runs before a restarted host is started: it must release the single-instance name, or the

@@ -6,9 +6,10 @@
 
 namespace ovix {
 
-TonePlayerConfig TonePlayerConfig::fromEnvironment()
+TonePlayerConfig TonePlayerConfig::fromEnvironment(QStringList platformPlayer)
 {
     TonePlayerConfig config;
+    config.command = std::move(platformPlayer);
     const QStringList command = QProcess::splitCommand(qEnvironmentVariable("OVIX_SOUND_PLAYER"));
     if (!command.isEmpty())
         config.command = command;

@@ -1,3 +1,4 @@
+#include "platform/platform_defaults.h"
 #include "platform/private_files.h"
 #include "sound/tone_player.h"
 
@@ -82,6 +83,19 @@ TEST(TonePlayer, FailuresAnswerTheirTextsAndLeaveTheSlotEmpty)
     TonePlayer unwritable(sleepingPlayer(dir.filePath("missing/dir")));
     EXPECT_TRUE(unwritable.play(sound.message, "message").startsWith("写入临时音频失败："));
     EXPECT_EQ(sound.message.player, nullptr);
+}
+
+TEST(TonePlayer, ThePlatformsPlayerUnlessTheEnvironmentNamesAnother)
+{
+    const QByteArray saved = qgetenv("OVIX_SOUND_PLAYER");
+    qunsetenv("OVIX_SOUND_PLAYER");
+    EXPECT_EQ(TonePlayerConfig::fromEnvironment(platformDefaults().soundPlayer).command, QStringList({"mpg123", "-q"}));
+    qputenv("OVIX_SOUND_PLAYER", "paplay --volume 30000");
+    EXPECT_EQ(TonePlayerConfig::fromEnvironment({"mpg123", "-q"}).command, QStringList({"paplay", "--volume", "30000"}));
+    if (saved.isNull())
+        qunsetenv("OVIX_SOUND_PLAYER");
+    else
+        qputenv("OVIX_SOUND_PLAYER", saved);
 }
 
 TEST(PrivateTempDir, IsCreatedPrivateAndOpenDirectoriesAreRefused)

@@ -10,7 +10,7 @@ PlatformServices makePlatformServices(std::function<void()> beforeRestart, const
                                       const QString &credentialKey)
 {
     return {std::make_unique<LinuxDesktopServices>(std::move(beforeRestart)),
-            std::make_shared<KeychainCredentialStore>(credentialService, credentialKey)};
+            std::make_shared<KeychainCredentialStore>(credentialService, credentialKey), platformDefaults()};
 }
 
 std::unique_ptr<QObject> watchTerminationRequests(std::function<void(int signal)> onSignal)
