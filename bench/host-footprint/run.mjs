@@ -5,10 +5,10 @@
 //
 //   node bench/host-footprint/run.mjs        # ROUNDS=5 for more rounds (medians are printed)
 import { chromium } from 'playwright-core';
+import { freePort, processTree, sleep, startXvfb } from '../lib/host-process.mjs';
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { createServer as createNetServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -21,29 +21,7 @@ const rounds = Number(process.env.ROUNDS ?? 3);
 const settleMs = Number(process.env.SETTLE_MS ?? 4000);
 const isRoot = process.getuid?.() === 0;
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-function freePort() {
-  return new Promise((done) => {
-    const server = createNetServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
-  });
-}
-
-async function startXvfb() {
-  for (let display = 90; display < 120; display++) {
-    if (existsSync(`/tmp/.X11-unix/X${display}`) || existsSync(`/tmp/.X${display}-lock`)) continue;
-    const xvfb = spawn('Xvfb', [`:${display}`, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
-    for (let i = 0; i < 50 && !existsSync(`/tmp/.X11-unix/X${display}`); i++) await sleep(100);
-    if (existsSync(`/tmp/.X11-unix/X${display}`)) return { display: `:${display}`, stop: () => xvfb.kill() };
-    xvfb.kill();
-  }
-  throw new Error('could not start Xvfb');
-}
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml', '.png': 'image/png', '.mp3': 'audio/mpeg', '.woff2': 'font/woff2', '.json': 'application/json' };
 
@@ -59,26 +37,6 @@ function serveClient() {
     });
     server.listen(0, '127.0.0.1', () => done({ url: `http://127.0.0.1:${server.address().port}/`, stop: () => server.close() }));
   });
-}
-
-function processTree(rootPid) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch {}
-  }
-  const tree = [];
-  const walk = (pid) => {
-    tree.push(pid);
-    for (const child of children.get(pid) ?? []) walk(child);
-  };
-  walk(rootPid);
-  return tree;
 }
 
 function memoryOf(rootPid) {
@@ -174,7 +132,7 @@ async function measureChromium(display, url) {
 if (!existsSync(hostBinary)) throw new Error(`build the host first (scripts/build): ${hostBinary}`);
 if (!existsSync(join(clientDist, 'index.html'))) throw new Error('build the client first (scripts/build)');
 
-const xvfb = await startXvfb();
+const xvfb = await startXvfb(90, 120);
 const server = await serveClient();
 const results = { host: [], chromium: [] };
 try {

@@ -5,10 +5,10 @@
 //   scripts/build && cd bench && npm ci && node host-session/run.mjs
 //   MESSAGES=20000 OPENS=200 RATE=20 (messages per second) SAMPLE_S=60
 import { chromium } from 'playwright-core';
+import { freePort, processTree, sleep, startXvfb } from '../lib/host-process.mjs';
 import { spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
-import { createServer as createNetServer } from 'node:net';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -21,7 +21,6 @@ const opens = Number(process.env.OPENS ?? 200);
 const rate = Number(process.env.RATE ?? 20);
 const sampleMs = Number(process.env.SAMPLE_S ?? 60) * 1000;
 const isRoot = process.getuid?.() === 0;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 // The person logged in (林晓), two friends who write to her and the two demo groups they share with her.
@@ -31,27 +30,6 @@ const PEERS = [
   { phone: '13800000003', id: 10003 },
 ];
 const GROUPS = [1, 2];
-
-function freePort() {
-  return new Promise((done) => {
-    const server = createNetServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
-  });
-}
-
-async function startXvfb() {
-  for (let display = 120; display < 160; display++) {
-    if (existsSync(`/tmp/.X11-unix/X${display}`) || existsSync(`/tmp/.X${display}-lock`)) continue;
-    const xvfb = spawn('Xvfb', [`:${display}`, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
-    for (let i = 0; i < 50 && !existsSync(`/tmp/.X11-unix/X${display}`); i++) await sleep(100);
-    if (existsSync(`/tmp/.X11-unix/X${display}`)) return { display: `:${display}`, stop: () => xvfb.kill() };
-    xvfb.kill();
-  }
-  throw new Error('could not start Xvfb');
-}
 
 async function startDevserver(dataDir) {
   const child = spawn(devserverBinary, ['--http-port', '0', '--push-port', '0', '--data-dir', dataDir, '--demo',
@@ -69,26 +47,6 @@ async function startDevserver(dataDir) {
     });
   });
   return { apiBase, pushUrl, stop: () => child.kill('SIGTERM') };
-}
-
-function processTree(rootPid) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch {}
-  }
-  const tree = [];
-  const walk = (pid) => {
-    tree.push(pid);
-    for (const child of children.get(pid) ?? []) walk(child);
-  };
-  walk(rootPid);
-  return tree;
 }
 
 const pssOf = (pid) => {
@@ -154,7 +112,7 @@ const texts = ['明天上午十点开会，记得带上项目进度报告', 'ok,
 if (!existsSync(hostBinary) || !existsSync(devserverBinary)) throw new Error('build first (scripts/build)');
 const dataDir = mkdtempSync(join(tmpdir(), 'ovix-session-data-'));
 const profile = mkdtempSync(join(tmpdir(), 'ovix-session-profile-'));
-const xvfb = await startXvfb();
+const xvfb = await startXvfb(120, 160);
 const server = await startDevserver(dataDir);
 const debugPort = await freePort();
 const env = {
