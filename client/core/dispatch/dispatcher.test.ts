@@ -306,7 +306,8 @@ describe('offline catch-up', () => {
     const pushedBefore = dispatcher.handleInbound(early);
     const listed = dispatcher.getOfflines();
     const pushed = [dispatcher.handleInbound(second), dispatcher.handleInbound(third)];
-    await new Promise((resolve) => setTimeout(resolve, 20));
+    // Asked for once the record before it is stored; the later ones are waiting by then.
+    await vi.waitFor(() => expect(deps.api.lookupOffline).toHaveBeenCalled());
     answer({ code: 200, data: [first, second] });
     await Promise.all([pushedBefore, listed, ...pushed]);
     const rows = await MessageService.getColumns({}, { by: 'id' });
