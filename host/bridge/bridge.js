@@ -110,6 +110,16 @@
     channel: channel,
   });
 
+  // The window stays off screen until its page has painted something: then it may appear.
+  if (typeof PerformanceObserver === 'function') {
+    var paints = new PerformanceObserver(function (list) {
+      if (!list.getEntries().some(function (e) { return e.name === 'first-contentful-paint'; })) return;
+      paints.disconnect();
+      whenReady(function (endpoint) { endpoint.notePainted(); });
+    });
+    paints.observe({ type: 'paint', buffered: true });
+  }
+
   // Frameless windows: dragging an element marked data-ovix-drag-region moves the window.
   document.addEventListener('mousedown', function (e) {
     if (e.button !== 0 || !(e.target instanceof Element)) return;

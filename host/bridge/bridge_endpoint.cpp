@@ -67,6 +67,12 @@ void BridgeEndpoint::invoke(int callId, const QString &name, const QString &args
     });
 }
 
+void BridgeEndpoint::notePainted()
+{
+    if (isAppPage())
+        emit pagePainted();
+}
+
 void BridgeEndpoint::emitEvent(const QString &target, const QString &event, const QString &payloadJson)
 {
     if (!isAppPage() || event.isEmpty())

@@ -37,8 +37,11 @@ public:
     // Called by the page script.
     Q_INVOKABLE void invoke(int callId, const QString &name, const QString &argsJson);
     Q_INVOKABLE void emitEvent(const QString &target, const QString &event, const QString &payloadJson);
+    // The page has painted its first content: its window may appear.
+    Q_INVOKABLE void notePainted();
 
 signals:
+    void pagePainted();
     void commandReplied(int callId, bool ok, const QString &resultJson);
     void eventDelivered(const QString &event, const QString &payloadJson);
     void channelMessage(int channelId, const QString &messageJson);

@@ -142,8 +142,14 @@ void addWindowCommands(CommandTable &table, WindowShell &windows)
                    return fromError(QStringLiteral("创建窗口失败："), windows.createWindow(wanted));
                }});
 
+    // Answers once the window is on the screen, so a window it replaces can stay up until then.
+    table.add({"shell:window_show", {{"label", ArgType::String, false}}, Execution::Deferred, nullptr,
+               [&windows](const CommandRequest &request, CommandReply reply) {
+                   windows.showWindowThen(targetWindow(windows, request),
+                                          [reply](const QString &error) { reply(fromError(QString(), error)); });
+               }});
+
     const std::pair<const char *, WindowAction> actions[] = {
-        {"shell:window_show", WindowAction::Show},
         {"shell:window_hide", WindowAction::Hide},
         {"shell:window_close", WindowAction::Close},
         {"shell:window_minimize", WindowAction::Minimize},

@@ -2,6 +2,8 @@
 
 #include "shell/window_registry.h"
 
+#include <functional>
+
 namespace ovix {
 
 struct WindowState {
@@ -30,6 +32,12 @@ class WindowShell : public WindowRegistry {
 public:
     virtual QList<WindowState> windowStates() = 0; // creation order
     virtual QString windowAction(const QString &label, WindowAction action) = 0;
+    // Shows the window and calls `done` once it is on the screen: a new window appears when its page has
+    // painted. `done` gets an error text, empty on success; it is called on the main thread.
+    virtual void showWindowThen(const QString &label, std::function<void(const QString &error)> done)
+    {
+        done(windowAction(label, WindowAction::Show));
+    }
     virtual QString setAlwaysOnTop(const QString &label, bool value) = 0;
     // The monitor holding the window; an error text when it cannot be told.
     virtual QString monitorOf(const QString &label, MonitorInfo &monitor)

@@ -6,6 +6,7 @@
 #include "shell/window_rules.h"
 #include "tray/tray_flash_state.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -38,8 +39,15 @@ struct HostCommands {
     CommandOutcome call(const QString &name, const QJsonValue &args = QJsonObject{}, const QString &caller = "main")
     {
         CommandOutcome answer = CommandOutcome::failure("no answer");
-        table.dispatch(name, args, {caller, QUrl("ovix://app/"), {}}, nullptr,
-                       [&](const CommandOutcome &outcome) { answer = outcome; });
+        bool answered = false;
+        QObject asker; // a deferred answer goes only to an asker still there
+        table.dispatch(name, args, {caller, QUrl("ovix://app/"), {}}, &asker, [&](const CommandOutcome &outcome) {
+            answer = outcome;
+            answered = true;
+        });
+        // Deferred commands answer through the event loop.
+        for (int turn = 0; turn < 100 && !answered; ++turn)
+            QCoreApplication::processEvents();
         return answer;
     }
 };

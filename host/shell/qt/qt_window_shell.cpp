@@ -18,6 +18,10 @@ namespace ovix {
 
 namespace {
 
+// How long a new window may stay off screen waiting for its page's first paint. The window it replaces (the
+// login window) stays up meanwhile, so waiting costs nothing visible; only a page that never paints waits it out.
+constexpr std::chrono::milliseconds kFirstPaintSafetyDelay{6000};
+
 QString noWindow(const QString &label)
 {
     return QStringLiteral("找不到窗口：%1").arg(label);
@@ -180,10 +184,7 @@ QString QtWindowShell::unminimizeWindow(const QString &label)
 
 QString QtWindowShell::focusWindow(const QString &label)
 {
-    return withWindow(label, [](HostWindow &window) {
-        window.raise();
-        window.activateWindow();
-    });
+    return withWindow(label, [](HostWindow &window) { window.bringToFront(); });
 }
 
 QString QtWindowShell::closeWebView(const QString &label)
@@ -237,7 +238,20 @@ QString QtWindowShell::createWindow(const WindowRequest &wanted)
             if (m_rules && !m_closingAll)
                 m_rules->onDestroyed(label);
         });
-        window->setOwnView(createView(wanted.label, wanted.label, window, *url));
+        QWebEngineView *view = createView(wanted.label, wanted.label, window, *url);
+        window->setOwnView(view);
+        const QPointer<HostWindow> painted(window);
+        const auto reveal = [painted] {
+            if (painted)
+                painted->pagePainted();
+        };
+        if (const View *own = findView(wanted.label); own && own->endpoint)
+            connect(own->endpoint, &BridgeEndpoint::pagePainted, window, reveal);
+        connect(view->page(), &QWebEnginePage::loadFinished, window, [reveal](bool ok) {
+            if (!ok)
+                reveal(); // an error page is all there will be
+        });
+        window->paintBeforeShowing(kFirstPaintSafetyDelay);
         if (m_rules)
             m_rules->onWindowCreated(wanted);
 
@@ -246,10 +260,8 @@ QString QtWindowShell::createWindow(const WindowRequest &wanted)
                 window->showMaximized();
             else
                 window->show();
-            if (wanted.focus) {
-                window->raise();
-                window->activateWindow();
-            }
+            if (wanted.focus)
+                window->bringToFront();
         } else if (wanted.maximized) {
             window->setWindowState(Qt::WindowMaximized);
         }
@@ -263,7 +275,8 @@ QList<WindowState> QtWindowShell::windowStates()
         QList<WindowState> states;
         for (const QPointer<HostWindow> &window : std::as_const(m_windows)) {
             if (window)
-                states.append({window->label(), window->isVisible(), window->isMinimized(), window->isMaximized(),
+                states.append({window->label(), window->onScreen(),
+                               window->isMinimized(), window->isMaximized(),
                                window->isActiveWindow(), window->resizable()});
         }
         return states;
@@ -283,8 +296,7 @@ QString QtWindowShell::windowAction(const QString &label, WindowAction action)
             break;
         case WindowAction::Focus:
             window.show();
-            window.raise();
-            window.activateWindow();
+            window.bringToFront();
             break;
         case WindowAction::ToggleMaximize:
             if (window.isMaximized())
@@ -296,13 +308,29 @@ QString QtWindowShell::windowAction(const QString &label, WindowAction action)
     });
 }
 
+void QtWindowShell::showWindowThen(const QString &label, std::function<void(const QString &error)> done)
+{
+    const QString error = windowAction(label, WindowAction::Show);
+    HostWindow *window = error.isEmpty() ? findWindow(label) : nullptr;
+    if (!window) {
+        done(error);
+        return;
+    }
+    window->whenFirstPaintSettled([done] { done({}); });
+}
+
 QString QtWindowShell::setAlwaysOnTop(const QString &label, bool value)
 {
     return withWindow(label, [value](HostWindow &window) {
-        const bool visible = window.isVisible();
-        window.setWindowFlag(Qt::WindowStaysOnTopHint, value);
-        if (visible)
-            window.show(); // changing a flag hides the window
+        // A flag change re-creates the native window, which would end the window's off-screen first paint.
+        window.whenFirstPaintSettled([target = QPointer<HostWindow>(&window), value] {
+            if (!target)
+                return;
+            const bool visible = target->isVisible();
+            target->setWindowFlag(Qt::WindowStaysOnTopHint, value);
+            if (visible)
+                target->show(); // changing a flag hides the window
+        });
     });
 }
 

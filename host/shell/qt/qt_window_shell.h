@@ -21,7 +21,7 @@ class WindowRules;
 
 // Windows and web views over Qt Widgets and Qt WebEngine. Every web view gets the bridge; only pages
 // of the private origin can use it. Callable from any thread: calls from other threads are run on
-// the main thread and waited for.
+// the main thread and waited for. A window appears once its page has painted (see HostWindow).
 class QtWindowShell : public QObject, public WindowShell, public EventSink, private HostWindowListener {
     Q_OBJECT
 public:
@@ -52,6 +52,7 @@ public:
     // WindowShell
     QList<WindowState> windowStates() override;
     QString windowAction(const QString &label, WindowAction action) override;
+    void showWindowThen(const QString &label, std::function<void(const QString &error)> done) override;
     QString setAlwaysOnTop(const QString &label, bool value) override;
     QString monitorOf(const QString &label, MonitorInfo &monitor) override;
     QString setFullscreen(const QString &label, bool value) override;
