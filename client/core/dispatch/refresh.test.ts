@@ -1,5 +1,5 @@
 import 'fake-indexeddb/auto';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { closeUserDb, DisturbService, initUserDatabase, MessageService, NewService, ReplyService, type Row } from '../db';
 import { countTabBadges, Refresher } from './refresh';
 
@@ -41,6 +41,36 @@ describe('Refresher', () => {
 });
 
 describe('tab badges', () => {
+  it('spaces refreshes by the time the last one took, but not after a quiet spell', async () => {
+    let clock = 10_000;
+    const waits: number[] = [];
+    const spy = vi.spyOn(globalThis, 'setTimeout');
+    let more: Promise<void>[] = [];
+    const refresher = new Refresher(
+      {
+        userId: () => ME,
+        onList: () => {
+          clock += 500; // a slow refresh
+          if (!more.length) more = [refresher.request({ list: true })];
+        },
+        onBadges: () => undefined,
+      },
+      5,
+      () => clock,
+    );
+    const timerCalls = () => spy.mock.calls.map(([, ms]) => Number(ms)).filter((ms) => ms >= 5);
+    await refresher.request({ list: true });
+    await Promise.all(more);
+    waits.push(...timerCalls());
+    spy.mockClear();
+    clock += 2_000; // quiet
+    await refresher.request({ list: true });
+    waits.push(...timerCalls());
+    spy.mockRestore();
+    // First request, the one made during the slow refresh (after it), then the one after the quiet spell.
+    expect(waits).toEqual([5, 500, 5]);
+  });
+
   it('count unread messages from others, leaving muted parties out, plus unread friend requests', async () => {
     await MessageService.insert([
       msg({ messageId: 1, type: 'chat', sender: 2 }),

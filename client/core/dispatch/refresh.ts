@@ -60,10 +60,14 @@ export class Refresher {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private waiters: Array<() => void> = [];
 
-  /** @param delayMs how long to wait for more requests before refreshing. */
+  /**
+   * @param delayMs how long to wait for more requests before refreshing.
+   * @param now the clock that times the refreshes.
+   */
   constructor(
     private readonly target: RefreshTarget,
     private readonly delayMs = 16,
+    private readonly now: () => number = Date.now,
   ) {}
 
   /** Asks for a refresh; resolves once a refresh that includes this request has finished. */
@@ -75,22 +79,26 @@ export class Refresher {
     return done;
   }
 
-  // The next refresh waits at least as long as the last one took, so under a heavy stream refreshing takes at
-  // most about half of the store's time and the rest goes to storing.
+  // The next refresh starts no sooner after the last one ended than that one took, so under a heavy stream
+  // refreshing takes at most about half of the store's time and the rest goes to storing. A request after a quiet
+  // spell waits only `delayMs`: the first list of a new window came a whole slow refresh late.
   private arm(): void {
     if (this.timer || this.running) return;
+    const rest = this.lastRunMs - (this.now() - this.lastEndedAt);
     this.timer = setTimeout(() => {
       this.timer = null;
-      const started = Date.now();
+      const started = this.now();
       this.running = this.run().finally(() => {
-        this.lastRunMs = Date.now() - started;
+        this.lastEndedAt = this.now();
+        this.lastRunMs = this.lastEndedAt - started;
         this.running = null;
         if (this.waiters.length) this.arm();
       });
-    }, Math.max(this.delayMs, this.lastRunMs));
+    }, Math.max(this.delayMs, rest));
   }
 
   private lastRunMs = 0;
+  private lastEndedAt = 0;
 
   private async run(): Promise<void> {
     const tabs = this.tabs;

@@ -7,6 +7,7 @@ import { emptyMembers, initInsertData, initUserDatabase } from '@/features/shell
 import { startPush } from '@/features/shell/session';
 import { forgetSession } from '@/features/shell/forget-session';
 import { mainWin } from '@/features/windows/helpers';
+import { isInDesktopHost } from '@/features/host';
 import { getDataSecond, type Envelope, type UserRecord } from './api';
 import { forgetLogin, rememberLogin } from './remember';
 import { getOfflines, updateReply } from '@/app/messaging';
@@ -108,6 +109,14 @@ export async function handedOverLogin(token: string, uid: string, closeOverlay: 
 }
 
 async function enterMainWindow(closeOverlay: () => void): Promise<void> {
+  if (isInDesktopHost()) {
+    // The main window is a page of its own that starts the push, the list and the offline fetch itself (from the
+    // session in its URL). Doing them here as well only slowed it down: this window closes as soon as the main one
+    // is on the screen. Until then the overlay stays, so the form cannot be sent twice.
+    await mainWin();
+    closeOverlay();
+    return;
+  }
   await startPush();
   void updateReply();
   mainWin();

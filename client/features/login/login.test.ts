@@ -104,6 +104,27 @@ describe('password login', () => {
     expect(store.getters.isLogin).toBe(true);
   });
 
+  it('inside the host hands over to the main window, which starts the push and the fetches itself', async () => {
+    (window as any).__OVIX_DESKTOP__ = true;
+    try {
+      let shown: () => void = () => undefined;
+      windows.mainWin.mockReturnValue(new Promise<void>((resolve) => (shown = resolve)));
+      const closeOverlay = vi.fn();
+      const done = passwordLogin(form, closeOverlay);
+      await vi.waitFor(() => expect(windows.mainWin).toHaveBeenCalled());
+      expect(db.initInsertData).toHaveBeenCalled();
+      // The overlay stays until the main window is on the screen, so the form cannot be sent twice.
+      expect(closeOverlay).not.toHaveBeenCalled();
+      shown();
+      await done;
+      expect(closeOverlay).toHaveBeenCalled();
+      expect(session.startPush).not.toHaveBeenCalled();
+    } finally {
+      delete (window as any).__OVIX_DESKTOP__;
+      windows.mainWin.mockReset();
+    }
+  });
+
   it('a 403 answer reads "密码错误" and keeps no session', async () => {
     api.login.mockResolvedValue({ code: 403, message: 'forbidden' });
     await expect(passwordLogin(form, vi.fn())).rejects.toThrow('密码错误');

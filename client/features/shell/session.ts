@@ -16,7 +16,8 @@ import { isInDesktopHost } from '@/features/host';
 let started = false;
 
 /**
- * Opens the user's store, then the push connection, the conversation list and the offline list; once a page.
+ * Opens the user's store, then shows the conversation list, starts the push connection and fetches the offline
+ * list; once a page.
  * Last it asks for the desktop notification permission, so the question comes up at start rather than with
  * the first message.
  */
@@ -24,9 +25,13 @@ export async function dataStartup(): Promise<void> {
   const user = store.state.user.user;
   if (!user || started) return;
   started = true;
+  // The dispatcher's code is fetched while the store opens, and the list is shown as the store has it before the
+  // push connection starts: in a new window of the host every step is one more wait before the list.
+  const messaging = loadMessaging();
   await initUserDatabase(user.id);
-  await startPush();
+  await messaging;
   await updateReply();
+  await startPush();
   await getOfflines();
   // A browser page asks only when the user turns notifications on (a question out of nowhere is refused there).
   if (isInDesktopHost()) await (await import('@/features/alerts/notify')).ensureNotificationPermission();

@@ -72,12 +72,13 @@ function mainWindowUrl(): string {
   );
 }
 
-export function mainWin(): void {
+/** Opens the main window of the session; inside the host resolves once it is on the screen. */
+export async function mainWin(): Promise<void> {
   if (!isInDesktopHost()) {
     void navigateTo('/');
     return;
   }
-  void createWin({
+  await createWin({
     label: 'main',
     title: siteinfo.webName,
     url: mainWindowUrl(),
