@@ -6,7 +6,8 @@ import 'element-plus/es/components/message/style/css';
 import { cancelUpdateDownload, checkForUpdate, downloadUpdate, isInDesktopHost, openUrl, progressChannel } from '@/features/host';
 import { siteinfo } from '@/config/siteinfo';
 import { holdBrowserView, releaseBrowserView } from '@/features/browser/layer';
-import { createUpdateFlow, type UpdateUi } from './update-flow';
+import { Storage } from '@/features/shell/storage';
+import { createUpdateFlow, type AnnouncementLog, type UpdateUi } from './update-flow';
 import type { DownloadProgress } from './format';
 import UpdateNotice from './UpdateNotice.vue';
 import UpdateDownload from './UpdateDownload.vue';
@@ -42,7 +43,23 @@ const ui: UpdateUi = {
   },
 };
 
+const ANNOUNCED_KEY = 'ovix_update_announced';
+
+// In the web storage, which all windows of the app share.
+const announcements: AnnouncementLog = {
+  last() {
+    const stored = Storage.getJSON<{ version?: unknown; at?: unknown }>(ANNOUNCED_KEY);
+    return stored && typeof stored.version === 'string' && typeof stored.at === 'number'
+      ? { version: stored.version, at: stored.at }
+      : null;
+  },
+  note(version, at) {
+    Storage.set(ANNOUNCED_KEY, JSON.stringify({ version, at }));
+  },
+};
+
 const updateFlow = createUpdateFlow({
+  announcements,
   host: {
     inHost: isInDesktopHost,
     check: checkForUpdate,

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { UpdateCheckResult } from '@/features/host/commands';
-import { createUpdateFlow, type DownloadView } from './update-flow';
+import { createUpdateFlow, SILENT_REPEAT_MS, type AnnouncementLog, type DownloadView } from './update-flow';
 import type { DownloadProgress } from './format';
 import { claimStartupCheck } from './install';
 
@@ -15,7 +15,7 @@ const result = (over: Partial<UpdateCheckResult> = {}): UpdateCheckResult => ({
   ...over,
 });
 
-function setUp(inHost = true) {
+function setUp(inHost = true, announcements?: AnnouncementLog, now = () => 42) {
   const toasts: [string, string, number][] = [];
   const closedToasts: string[] = [];
   const timers: (() => void)[] = [];
@@ -53,7 +53,8 @@ function setUp(inHost = true) {
     },
     manifestUrl: () => 'http://h/app/update.json',
     later: (fn) => void timers.push(fn),
-    now: () => 42,
+    now,
+    announcements,
   });
   return { flow, host, toasts, closedToasts, timers, notice, dialog, emit: (p: DownloadProgress) => onEvent(p), finish: (ok: boolean, v: string) => finishDownload(ok, v) };
 }
@@ -120,6 +121,36 @@ describe('promptUpdateCheck', () => {
     t.notice.onClosed();
     await t.flow.promptUpdateCheck();
     expect(t.notice.opened).toBe(2);
+  });
+});
+
+describe('one notice across windows', () => {
+  it('a version announced in one window is not announced again by the next silent check, elsewhere or later', async () => {
+    let stored: { version: string; at: number } | null = null;
+    const shared: AnnouncementLog = { last: () => stored, note: (version, at) => (stored = { version, at }) };
+    let clock = 1_000;
+    const login = setUp(true, shared, () => clock);
+    const main = setUp(true, shared, () => clock);
+
+    await login.flow.promptUpdateCheck({ silent: true });
+    expect(login.notice.opened).toBe(1);
+    login.notice.onClosed();
+    clock += 60_000; // the main window's own start-up check, after a slow login
+    await main.flow.promptUpdateCheck({ silent: true });
+    expect(main.notice.opened).toBe(0);
+
+    // Asked for from the tray or the settings, it is shown; so is a newer version, and the same one a day later.
+    await main.flow.promptUpdateCheck();
+    expect(main.notice.opened).toBe(1);
+    main.notice.onClosed();
+    main.host.check.mockResolvedValue(result({ latest_version: '3.4.0' }));
+    await main.flow.promptUpdateCheck({ silent: true });
+    expect(main.notice.opened).toBe(2);
+    main.notice.onClosed();
+    clock += SILENT_REPEAT_MS;
+    login.host.check.mockResolvedValue(result({ latest_version: '3.4.0' }));
+    await login.flow.promptUpdateCheck({ silent: true });
+    expect(login.notice.opened).toBe(2);
   });
 });
 

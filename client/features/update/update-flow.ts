@@ -43,13 +43,23 @@ interface UpdateHost {
   openInBrowser(url: string): Promise<unknown>;
 }
 
+/** The version a notice last announced and when; every window of the app reads and writes the same one. */
+export interface AnnouncementLog {
+  last(): { version: string; at: number } | null;
+  note(version: string, at: number): void;
+}
+
 interface UpdateDeps {
   host: UpdateHost;
   ui: UpdateUi;
   manifestUrl: () => string;
   later: (fn: () => void, ms: number) => void;
   now: () => number;
+  announcements?: AnnouncementLog;
 }
+
+/** How long a silent check keeps quiet about a version a notice has already announced. */
+export const SILENT_REPEAT_MS = 24 * 60 * 60 * 1000;
 
 const CONNECTING = '正在连接更新服务器...';
 const DOWNLOADING = '正在下载...';
@@ -61,6 +71,13 @@ export function createUpdateFlow(deps: UpdateDeps) {
   const { host, ui } = deps;
   // The start-up check and one from the tray can both find the new version; the user gets one notice.
   let noticeOpen = false;
+
+  // Each main-family window checks silently after it appears (the login window, then the main window after the
+  // login): a version one of them has announced is not announced again by the next one.
+  function announcedLately(version: string): boolean {
+    const last = deps.announcements?.last();
+    return Boolean(last && last.version === version && deps.now() - last.at < SILENT_REPEAT_MS);
+  }
 
   async function promptUpdateCheck({ silent = false } = {}): Promise<UpdateCheckResult | null> {
     if (!host.inHost()) {
@@ -77,8 +94,9 @@ export function createUpdateFlow(deps: UpdateDeps) {
       return null;
     }
     loading?.close();
-    if (result.available && !noticeOpen) {
+    if (result.available && !noticeOpen && !(silent && announcedLately(result.latest_version))) {
       noticeOpen = true;
+      deps.announcements?.note(result.latest_version, deps.now());
       const url = result.url;
       // The host installs only what it can check against the manifest's SHA-256; without one the user may still
       // fetch the package in the browser and judge it there.

@@ -63,9 +63,9 @@ test('the start-up check offers a new version and its installer is downloaded, c
     await submitLogin(login, LIN.phone, DEMO_PASSWORD);
     const main = await host.waitForPage('main', 20_000);
     await expect(main.getByTestId('conversation-list')).toBeVisible({ timeout: 20_000 });
-    // The main window checks again only when the login took more than 30 seconds; such a notice is put away.
+    // The main window's own start-up check does not announce the version the login window has announced.
     await main.waitForTimeout(3500);
-    while ((await main.getByTestId('update-close').count()) > 0) await main.getByTestId('update-close').first().click();
+    await expect(main.getByTestId('update-notice')).toHaveCount(0);
 
     // The tray's "检查更新" asks again, loudly.
     await main.evaluate(() => (window as any).__OVIX_BRIDGE__.emit('tray-check-update'));
