@@ -9,8 +9,11 @@ import { DEMO_PASSWORD, submitLogin } from '../support/session';
 import { LIN } from '../support/chat';
 import { startXvfb } from '../support/xvfb';
 
-/** The share of the commonest colour in the page's own window, on a grab of the whole screen. */
-async function plainShareOnScreen(page: Page): Promise<number> {
+/**
+ * Whether the page's own window, on a grab of the whole screen, is one plain white or black: an unpainted web view
+ * (its white background) or the bare display showing through it. A page may fill most of it with its own colour.
+ */
+async function unpaintedOnScreen(page: Page): Promise<boolean> {
   const captured = await invoke(page, 'capture_screen');
   if (!captured.ok) throw new Error(captured.error);
   const taken = await invoke(page, 'take_screenshot');
@@ -25,12 +28,15 @@ async function plainShareOnScreen(page: Page): Promise<number> {
     const context = canvas.getContext('2d')!;
     context.drawImage(picture, 0, 0);
     const pixels = context.getImageData(window.screenX, window.screenY, window.outerWidth, window.outerHeight).data;
-    const counts = new Map<number, number>();
+    let white = 0;
+    let black = 0;
     for (let i = 0; i < pixels.length; i += 4) {
-      const colour = (pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2];
-      counts.set(colour, (counts.get(colour) ?? 0) + 1);
+      const [r, g, b] = [pixels[i], pixels[i + 1], pixels[i + 2]];
+      if (r >= 250 && g >= 250 && b >= 250) white++;
+      else if (r <= 5 && g <= 5 && b <= 5) black++;
     }
-    return Math.max(...counts.values()) / (pixels.length / 4);
+    const all = pixels.length / 4;
+    return white / all > 0.9 || black / all > 0.9;
   }, (taken.value as { data_url: string }).data_url);
 }
 
@@ -50,10 +56,9 @@ test('the main window shows its page from its first appearance, never a white wi
       .poll(async () => ((await invoke(main, 'shell:window_list')).value as { label: string; visible: boolean }[] | undefined)
         ?.some((w) => w.label === 'main' && w.visible), { intervals: [20], timeout: 30_000 })
       .toBe(true);
-    const shares: number[] = [];
-    for (let i = 0; i < 4; i++) shares.push(await plainShareOnScreen(main));
-    // The page's first paint has its tool bar, side bar and list in their colours; an unpainted window is one.
-    for (const share of shares) expect(share).toBeLessThan(0.9);
+    const grabs: boolean[] = [];
+    for (let i = 0; i < 4; i++) grabs.push(await unpaintedOnScreen(main));
+    expect(grabs).toEqual([false, false, false, false]);
     await expect(main.getByTestId('main-layout')).toBeVisible();
   } finally {
     await host.stop();
