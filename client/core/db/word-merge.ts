@@ -51,13 +51,30 @@ const newStamp = () => Math.random();
  */
 class LastChunks {
   stamp = -1;
-  readonly byTerm = new Map<string, PostingChunk>();
+  private readonly byTerm = new Map<string, PostingChunk>();
+  private entries = 0;
+
+  get(term: string): PostingChunk | undefined {
+    return this.byTerm.get(term);
+  }
 
   remember(chunk: PostingChunk): void {
-    // Bounded: forgetting only costs a new chunk for the term.
-    if (this.byTerm.size >= 20_000) this.byTerm.clear();
-    if (chunk.gaps.length < CHUNK_ENTRIES) this.byTerm.set(chunk.term, chunk);
-    else this.byTerm.delete(chunk.term);
+    this.forget(chunk.term);
+    if (chunk.gaps.length >= CHUNK_ENTRIES) return;
+    // Bounded (a few MiB): forgetting only costs a new chunk for a term.
+    if (this.entries + chunk.gaps.length > 200_000) this.clear();
+    this.byTerm.set(chunk.term, chunk);
+    this.entries += chunk.gaps.length;
+  }
+
+  forget(term: string): void {
+    this.entries -= this.byTerm.get(term)?.gaps.length ?? 0;
+    this.byTerm.delete(term);
+  }
+
+  clear(): void {
+    this.byTerm.clear();
+    this.entries = 0;
   }
 }
 
@@ -77,7 +94,7 @@ async function applyChanges(db: Dexie, changes: Iterable<WordChange>, last = new
   const postings = db.table(POSTINGS);
   const state = db.table(WORDS_STATE);
   const at: PostingsState = (await state.get(POSTINGS)) ?? { name: POSTINGS, above: 0, stamp: 0 };
-  if (last.stamp !== at.stamp) last.byTerm.clear();
+  if (last.stamp !== at.stamp) last.clear();
   const put: PostingChunk[] = [];
   const drop: Array<[string, number]> = [];
   let above = at.above;
@@ -92,13 +109,13 @@ async function applyChanges(db: Dexie, changes: Iterable<WordChange>, last = new
       above = Math.max(above, high);
       if (!change.remove.size && low > at.above) {
         const added = [...change.add.values()].sort((a, b) => a.id - b.id);
-        const tail = last.byTerm.get(term);
+        const tail = last.get(term);
         const written = tail ? pieces(term, tail.from, [...chunkEntries(tail), ...added]) : pieces(term, added[0].id, added);
         put.push(...written);
         last.remember(written[written.length - 1]);
         return;
       }
-      last.byTerm.delete(term);
+      last.forget(term);
       // The chunks from the one holding the lowest changed row id up to the highest.
       const read: PostingChunk[] = await postings
         .where(':id')
