@@ -1,14 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-
-const api = vi.hoisted(() => ({
-  login: vi.fn(),
-  logout: vi.fn(),
-  getInfo: vi.fn(),
-  getUserInfo: vi.fn(),
-}));
-const db = vi.hoisted(() => ({ closeUserDatabase: vi.fn() }));
-vi.mock('@/features/login/api', () => api);
-vi.mock('@/features/shell/database', () => db);
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import { buildStore } from './index';
 
@@ -17,8 +7,6 @@ const w = window as unknown as W;
 
 beforeEach(() => {
   localStorage.clear();
-  vi.clearAllMocks();
-  db.closeUserDatabase.mockResolvedValue(undefined);
 });
 afterEach(() => {
   delete w.__OVIX_DESKTOP__;

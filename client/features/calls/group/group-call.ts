@@ -15,7 +15,6 @@ import {
   type GroupEvent,
   type GroupKind,
   type Participant,
-  type Status,
 } from '@/core/calls';
 import { sendBufferTag } from '@/core/push';
 import { siteinfo } from '@/config/siteinfo';
@@ -26,35 +25,10 @@ import { hangupTone, ring, stopRing } from '../tones';
 import { speakingMeter } from './speaking';
 import { writeGroupCallRecord } from './record-writer';
 import { PeerLink } from '../peer-link';
+import { freshView } from './group-call-view';
 
 const NO_ANSWER_MS = 60_000;
 const CLOSE_DELAY_MS = 1_500;
-
-function freshView() {
-  return {
-    visible: false,
-    kind: 'groupRtcVoice' as GroupKind,
-    /** This side started the call. */
-    caller: false,
-    callerId: 0,
-    groupId: 0,
-    tag: '',
-    memberList: [] as Participant[],
-    streams: {} as Record<number, MediaStream>,
-    userStatusObj: {} as Record<number, Status>,
-    userMuteObj: {} as Record<number, boolean>,
-    userVideoObj: {} as Record<number, boolean>,
-    user_voice: {} as Record<number, boolean>,
-    callFlag: false,
-    isReady: false,
-    acceptCall: false,
-    isVideo: true,
-    isAudio: true,
-    /** Caller: members may use their microphones. Called: the caller has muted everybody. */
-    headset: false,
-    timerStr: '00:00:00',
-  };
-}
 
 const selfId = () => Number(store.state.user.user?.id);
 
