@@ -5,7 +5,8 @@
 //
 //   node bench/host-footprint/run.mjs        # ROUNDS=5 for more rounds (medians are printed)
 import { chromium } from 'playwright-core';
-import { freePort, processTree, sleep, startXvfb } from '../lib/host-process.mjs';
+import { freePort, sleep, startXvfb } from '../lib/desktop.mjs';
+import { processTree } from '../lib/host-process.mjs';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -132,7 +133,7 @@ async function measureChromium(display, url) {
 if (!existsSync(hostBinary)) throw new Error(`build the host first (scripts/build): ${hostBinary}`);
 if (!existsSync(join(clientDist, 'index.html'))) throw new Error('build the client first (scripts/build)');
 
-const xvfb = await startXvfb(90, 120);
+const xvfb = await startXvfb(90);
 const server = await serveClient();
 const results = { host: [], chromium: [] };
 try {

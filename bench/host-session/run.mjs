@@ -5,7 +5,8 @@
 //   scripts/build && cd bench && npm ci && node host-session/run.mjs
 //   MESSAGES=20000 OPENS=200 RATE=20 (messages per second) SAMPLE_S=60
 import { chromium } from 'playwright-core';
-import { freePort, processTree, sleep, startXvfb } from '../lib/host-process.mjs';
+import { freePort, sleep, startXvfb } from '../lib/desktop.mjs';
+import { processTree } from '../lib/host-process.mjs';
 import { spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -112,7 +113,7 @@ const texts = ['明天上午十点开会，记得带上项目进度报告', 'ok,
 if (!existsSync(hostBinary) || !existsSync(devserverBinary)) throw new Error('build first (scripts/build)');
 const dataDir = mkdtempSync(join(tmpdir(), 'ovix-session-data-'));
 const profile = mkdtempSync(join(tmpdir(), 'ovix-session-profile-'));
-const xvfb = await startXvfb(120, 160);
+const xvfb = await startXvfb(120);
 const server = await startDevserver(dataDir);
 const debugPort = await freePort();
 const env = {
