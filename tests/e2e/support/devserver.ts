@@ -1,7 +1,8 @@
 // Starts the reference server (build/devserver/devserver) for a scenario: its own ports, a
 // temporary data directory, the built client served from its origin, and a fixed verification
 // code so registration can be driven end to end.
-import { spawn, type ChildProcess } from 'node:child_process';
+import type { ChildProcess } from 'node:child_process';
+import { spawnTied } from './tied-child';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -43,7 +44,7 @@ export async function startDevserver(opts: DevserverOptions = {}): Promise<Devse
   if (opts.demo) args.push('--demo');
   if (existsSync(join(clientDir, 'index.html'))) args.push('--client-dir', clientDir);
 
-  const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawnTied(binary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   child.stderr!.on('data', (chunk) => { stderr += chunk; });
 

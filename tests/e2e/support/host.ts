@@ -2,6 +2,7 @@
 // CDP. Playwright cannot open pages in the host: scenarios drive the host's own windows.
 import { chromium, type Browser, type Page } from '@playwright/test';
 import { spawn, type ChildProcess } from 'node:child_process';
+import { spawnTied } from './tied-child';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -119,7 +120,7 @@ export async function startHost(opts: HostOptions = {}): Promise<RunningHost> {
   if (opts.pushUrl) args.push('--push-url', opts.pushUrl);
 
   const port = await freePort();
-  const child = spawn(HOST_BINARY, args, { env: hostEnvironment(port, opts.display, opts.env), stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawnTied(HOST_BINARY, args, { env: hostEnvironment(port, opts.display, opts.env), stdio: ['ignore', 'pipe', 'pipe'] });
   let log = '';
   child.stdout!.on('data', (d) => (log += d));
   child.stderr!.on('data', (d) => (log += d));
