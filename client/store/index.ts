@@ -1,5 +1,5 @@
 // The application store of one window: modules `app` and `user` and the flat getters the views read.
-import { createStore, type Store } from 'vuex';
+import { createStore, useStore, type Store } from 'vuex';
 import { app, type AppState } from './modules/app';
 import { user, type UserState } from './modules/user';
 
@@ -26,3 +26,8 @@ export function buildStore(): Store<RootState> {
 }
 
 export const store = buildStore();
+
+/** The window's store as components read it, with its state and getters typed. */
+export function useAppStore(): Store<RootState> {
+  return useStore<RootState>();
+}

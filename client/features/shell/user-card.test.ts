@@ -7,8 +7,10 @@ vi.mock('@/core/contacts/relations', () => ({
   canWrite: (r: string) => r === 'friend' || r === 'both' || r === 'colleague',
 }));
 vi.mock('vue-router', () => ({ useRouter: () => ({ push: vi.fn() }) }));
-vi.mock('vuex', () => ({ useStore: () => ({ state: { user: { user: { id: 1 } } } }) }));
-vi.mock('@/store', () => ({ store: { state: { user: { get onLine() { return state.onLine; } } } } }));
+vi.mock('@/store', () => ({
+  store: { state: { user: { get onLine() { return state.onLine; } } } },
+  useAppStore: () => ({ state: { user: { user: { id: 1 } } } }),
+}));
 vi.mock('element-plus', () => ({ ElMessage: { error: vi.fn() } }));
 
 import { bus } from '@/features/shell/bus';

@@ -3,11 +3,12 @@
 import { onBeforeUnmount, onMounted } from 'vue';
 import type { Router } from 'vue-router';
 import type { Store } from 'vuex';
+import type { RootState } from '@/store';
 import { isActiveReply, replyRoute } from '@/core/conversations/list';
 import { rowBadge } from '@/core/conversations/badges';
 import { neighbour } from '@/core/switcher/neighbour';
 
-export function useConversationKeys(store: Store<any>, router: Router) {
+export function useConversationKeys(store: Store<RootState>, router: Router) {
   function onKey(event: KeyboardEvent) {
     if (!event.altKey || event.ctrlKey || event.metaKey || event.isComposing) return;
     if (event.key !== 'ArrowUp' && event.key !== 'ArrowDown') return;
