@@ -9,6 +9,7 @@ import { DEMO_PASSWORD, submitLogin } from '../support/session';
 import { bubble, CHEN, LIN } from '../support/chat';
 import { entry } from '../support/conversations';
 import { apiLogin, sendText } from '../support/peer';
+import { whenPushBound } from '../support/push-bound';
 import { startXvfb } from '../support/xvfb';
 
 const GROUP_NAME = '周五 🍜 聚餐 A&B';
@@ -50,6 +51,7 @@ test('clicking a desktop notification brings the minimised or hidden main window
   const login = await host.waitForPage('main_login', 20_000);
   await submitLogin(login, LIN.phone, DEMO_PASSWORD);
   const main = await host.waitForPage('main', 20_000);
+  const bound = whenPushBound(main);
   await expect(main.getByTestId('conversation-list')).toBeVisible({ timeout: 20_000 });
 
   // 陈默 starts a group with 林晓; it is in 林晓's list before anyone writes in it.
@@ -59,6 +61,7 @@ test('clicking a desktop notification brings the minimised or hidden main window
 
   // Hidden in the tray: the chat from 陈默 (老陈 to 林晓) and then the group's message become two notifications
   // that lead to their conversations.
+  await bound; // the message below must come live, not in the offline list
   expect((await invoke(main, 'shell:window_hide')).ok).toBe(true);
   await expect.poll(async () => (await windowState(main)).value).toMatchObject({ visible: false });
   await sendText(server.apiBase, peer, LIN.id, '在吗 🙂 A&B');

@@ -10,6 +10,7 @@ import { DEMO_PASSWORD, submitLogin } from '../support/session';
 import { bubble, CHEN, LIN } from '../support/chat';
 import { entry } from '../support/conversations';
 import { apiLogin, sendText } from '../support/peer';
+import { whenPushBound } from '../support/push-bound';
 import { startXvfb } from '../support/xvfb';
 
 // What the peer types, and what the composer stores for it: the editor's HTML, brackets as entities.
@@ -59,6 +60,7 @@ for (const desktop of desktops) {
     const login = await host.waitForPage('main_login', 20_000);
     await submitLogin(login, LIN.phone, DEMO_PASSWORD);
     const main = await host.waitForPage('main', 20_000);
+    const bound = whenPushBound(main);
     const dialogs: string[] = [];
     main.on('dialog', (dialog) => {
       dialogs.push(dialog.message());
@@ -69,6 +71,7 @@ for (const desktop of desktops) {
     await expect(badge).toHaveCount(0);
 
     // A message while the window is hidden: the launcher count and, where a service is, one notification.
+    await bound; // the message below must come live, not in the offline list
     expect((await invoke(main, 'shell:window_hide')).ok).toBe(true);
     const peer = await apiLogin(server.apiBase, CHEN.phone);
     await sendText(server.apiBase, peer, LIN.id, TYPED_CONTENT);

@@ -10,6 +10,7 @@ import { invoke, startHost } from '../support/host';
 import { DEMO_PASSWORD, submitLogin } from '../support/session';
 import { CHEN, LIN } from '../support/chat';
 import { apiLogin, sendText } from '../support/peer';
+import { whenPushBound } from '../support/push-bound';
 import { startXvfb } from '../support/xvfb';
 
 test('the tray flashes for a message while the window is hidden, the host plays the chime, focus stops it', async () => {
@@ -27,6 +28,7 @@ test('the tray flashes for a message while the window is hidden, the host plays 
     const login = await host.waitForPage('main_login', 20_000);
     await submitLogin(login, LIN.phone, DEMO_PASSWORD);
     const main = await host.waitForPage('main', 20_000);
+    const bound = whenPushBound(main);
     await expect(main.getByTestId('main-layout')).toBeVisible({ timeout: 20_000 });
     await expect(main.getByTestId('conversation-list')).toBeVisible();
 
@@ -34,6 +36,7 @@ test('the tray flashes for a message while the window is hidden, the host plays 
     await main.evaluate(() => {
       HTMLMediaElement.prototype.play = () => Promise.reject(new DOMException('blocked', 'NotAllowedError'));
     });
+    await bound; // the message below must come live, not in the offline list
     expect((await invoke(main, 'shell:window_hide')).ok).toBe(true);
     const flashing = async () => {
       const answer = await invoke(main, 'get_tray_flash');
