@@ -6,6 +6,7 @@ import type { Devserver } from '../support/devserver';
 import { bubble, CHEN, LIN, openChat, PRODUCT_GROUP, typeAndSend, useChatPair } from '../support/chat';
 import { entry, postAs } from '../support/conversations';
 import { toast } from '../support/session';
+import { whenPushBound } from '../support/push-bound';
 
 test.describe.configure({ mode: 'serial' });
 
@@ -244,6 +245,7 @@ test('several files and pictures dropped at once are sent each by its kind, with
 
 test('a page not in front gets a browser notification per conversation; its click, like a pop-up card, opens it', async () => {
   await lin.context().grantPermissions(['notifications'], { origin: server.apiBase });
+  const bound = whenPushBound(lin);
   await openChat(lin, server.apiBase, PRODUCT_GROUP, '3');
   // Another window has the focus; the notifications the page makes are kept, since a test cannot click the
   // desktop's own: their click event is what the browser sends when one is clicked.
@@ -262,6 +264,7 @@ test('a page not in front gets a browser notification per conversation; its clic
   const shown = () =>
     lin.evaluate(() => (window as unknown as { shown: Notification[] }).shown.map((n) => ({ title: n.title, body: n.body, tag: n.tag })));
 
+  await bound; // only a message that comes live alerts
   expect((await sendAs(chen, LIN.id, '看这里 🙂 A&B')).code).toBe(200);
   const inOtherGroup = { groupId: PRODUCT_GROUP, content: '群里也有', format: 0, title: JSON.stringify({ name: CHEN.name }) };
   await expect.poll(shown).toEqual([{ title: '老陈', body: '看这里 🙂 A&B', tag: `chat:${CHEN.id}` }]);
