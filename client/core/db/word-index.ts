@@ -92,9 +92,9 @@ async function storedBefore(messages: DBCoreTable, trans: DBCoreTransaction, ids
 // A change given as columns (Dexie's modify) that names no indexed column leaves the index as it is.
 function leavesIndexAlone(req: DBCoreMutateRequest): boolean {
   if (req.type !== 'put') return false;
-  const specs = req.changeSpec ? [req.changeSpec] : req.updates?.changeSpecs;
-  if (!specs) return false;
-  return specs.every((spec) => Object.keys(spec).every((path) => !INDEXED_COLUMNS.has(path.split('.')[0])));
+  const changes = req.changeSpec ? [req.changeSpec] : req.updates?.changeSpecs;
+  if (!changes) return false;
+  return changes.every((change) => Object.keys(change).every((path) => !INDEXED_COLUMNS.has(path.split('.')[0])));
 }
 
 const change = (id: number, now: Indexed | null, before: Indexed | null): WordChange => ({
